@@ -1,0 +1,53 @@
+// The drives of the program, as the host provides them: drive letters mapped to
+// host directories, each holding files known by their 8.3 DOS names.
+//
+// Failures are raised as ErrorCodes (host_error.h maps the host's errno).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dl::host {
+
+// An open host file, read and written at byte offsets.
+class BlockFile {
+ public:
+  virtual ~BlockFile() = default;
+  // Reads up to `count` bytes at `offset`; fewer (0 included) at the end.
+  virtual std::size_t read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) = 0;
+  // Writes all `count` bytes at `offset`, extending the file as needed.
+  virtual void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) = 0;
+  virtual std::uint64_t size() = 0;
+};
+
+enum class Access {
+  Read,       // an existing file, for reading; null when there is none
+  ReadWrite,  // an existing file with its content, or a new empty one
+  Replace     // an existing file is deleted and a new empty one made
+};
+
+// A DOS name here is the upper-case form "NAME.EXT", or "NAME" without
+// extension, as a program would write it: no blanks, no drive.
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  // True when `letter` (A-Y, upper case) is mapped to a host directory.
+  virtual bool has_drive(char letter) const = 0;
+  // The current drive's letter.
+  virtual char current_drive() const = 0;
+  // The visible files of the drive's directory, by DOS name, in ascending byte
+  // order. An unmapped letter has none. A missing mapped directory raises 71.
+  virtual std::vector<std::string> list(char letter) = 0;
+  virtual bool exists(char letter, const std::string& dos_name) = 0;
+  // Null only for Access::Read when no visible file has that name (and for an
+  // unmapped letter); every other failure is raised.
+  virtual std::unique_ptr<BlockFile> open(char letter, const std::string& dos_name,
+                                          Access access) = 0;
+  // Raises 53 when there is no such file.
+  virtual void remove(char letter, const std::string& dos_name) = 0;
+};
+
+}  // namespace dl::host

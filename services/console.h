@@ -1,0 +1,61 @@
+// The console: a text screen of W columns by 25 rows and a keyboard.
+// Rows 1-24 are the output area; row 25 stays blank.
+//
+// None of the output operations raises a code. Program end and a break do not
+// return: they throw ProgramEnd (failure.h), which the entry point catches.
+#pragma once
+
+#include <memory>
+
+#include "services/channels.h"
+#include "services/text_value.h"
+
+namespace dl {
+
+namespace host {
+class ConsoleDevice;
+}
+
+class Console : public KeyboardSource {
+ public:
+  explicit Console(host::ConsoleDevice& device);
+  ~Console() override;
+
+  // Clears all 25 rows and puts the cursor on row 1, column 1.
+  void prepare();
+
+  // Screen text: one item, the width rule first; the cursor stays after it.
+  void text(const TextValue& text);
+  // Screen line: the item, then a line end.
+  void line(const TextValue& text = TextValue());
+  // A number item in the console number form (" 53 ", "-7 "), without a line end.
+  void number(int value);
+  void end_line();
+
+  // Writes the prompt, reads a line with the line editor and takes the reply
+  // from it; asks again after "?Redo from start" until the line is acceptable.
+  // A break (or the end of scripted input) ends the program from here.
+  TextValue prompted_input(const TextValue& prompt);
+
+  // "" when no key is waiting; one character, or code 0 and a scan code for an
+  // extended key; code 3 for a pending break notice. Never waits.
+  TextValue key_poll();
+
+  // KeyboardSource, for the keyboard device "KYBD:".
+  int read_character() override;
+
+  int width() const;
+  int column_count() const;
+
+  // Writes a line end and throws ProgramEnd{status}.
+  [[noreturn]] void program_end(int status);
+
+  // Leaves the terminal as it found it; called once by the entry point.
+  void restore();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace dl

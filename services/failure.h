@@ -1,0 +1,63 @@
+// Error codes, the one way failures travel, and the attribution of a failure to
+// the step in which the failing operation stands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dl {
+
+// The number of a failure, 0 to 255.
+using ErrorCode = int;
+
+// The fixed number of a program step; reported in error lines.
+using StepNumber = std::uint16_t;
+
+// What an operation throws when it cannot do its work. `step` is filled in by
+// the innermost `at()` that the failure passes through, so a failure inside a
+// procedure is attributed to the procedure's own step, not to its caller's.
+struct Failure {
+  ErrorCode code;
+  bool attributed = false;
+  StepNumber step = 0;
+};
+
+// Abandons the running operation with `code`. Never returns.
+[[noreturn]] void raise(ErrorCode code);
+
+// Runs `body` as step `step`: a failure raised inside it that no inner step has
+// claimed yet is attributed to `step`.
+template <typename Body>
+void at(StepNumber step, Body&& body) {
+  try {
+    body();
+  } catch (Failure& failure) {
+    if (!failure.attributed) {
+      failure.attributed = true;
+      failure.step = step;
+    }
+    throw;
+  }
+}
+
+// The message text of a code, as the failure stop shows it; "Unprintable
+// error" for every code without a text of its own.
+const char* message_text(ErrorCode code);
+
+// Thrown by program end only; the entry point catches it and leaves the
+// process with `status`. It is not a failure and never reaches the trap.
+struct ProgramEnd {
+  int status;
+};
+
+// Exit statuses. The normal end and the operator's break are 0; every run that
+// did not finish its audit ends with a status of its own.
+enum ExitStatus : int {
+  kExitNormal = 0,
+  kExitFailure = 1,    // the handler's ERROR line, or the failure stop
+  kExitUsage = 2,      // a bad command-line option; the console was never touched
+  kExitOverflow = 3,   // more files than the catalogue holds
+  kExitInputEnded = 4  // the scripted console input ended before the dialogue did
+};
+
+}  // namespace dl
