@@ -1,0 +1,43 @@
+// Directory tags and the findings of the audit.
+//
+// A tag per catalogue position: 0 no listing has named the entry, 1-99 the
+// number of the download listing DIRnn (99 the upload listing) that last named
+// it, 100 "BBSYSTEM"; a listing whose last characters read as another number
+// gives that number.
+//   "B:DIR07" => 7   "B:DIR7" => 7   "B:DIR99" => 99   "B:DIRAB" => 0
+//   "B:DIR-1" => -1  "C:BBSYSTEM" => 100
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "audit/lookup.h"
+#include "services/text_value.h"
+
+namespace dl {
+
+class ReportChannel;
+
+using DirectoryTag = std::int16_t;
+
+// One tag per catalogue position, 0 to the store's capacity.
+class TagTable {
+ public:
+  explicit TagTable(int capacity) : tags_(static_cast<std::size_t>(capacity) + 1, 0) {}
+  // Step 500: positions 1 to the capacity become 0; position 0 is not touched.
+  void reset();
+  DirectoryTag& operator[](int position) { return tags_.at(static_cast<std::size_t>(position)); }
+
+ private:
+  std::vector<DirectoryTag> tags_;
+};
+
+DirectoryTag tag_of_listing(const TextValue& listing_name);
+
+// Steps 820-890: a miss is reported "NOT FOUND ON DISK"; a hit on a position
+// that a listing has named already is reported "DUPLICATED IN DIR"; either way
+// a hit tags the position with the current listing.
+void record_finding(const LookupResult& result, const TextValue& key,
+                    const TextValue& listing_name, TagTable& tags, ReportChannel& report);
+
+}  // namespace dl

@@ -1,0 +1,77 @@
+#include "audit/listing_audit.h"
+
+#include <cassert>
+
+#include "audit/listing_key.h"
+#include "audit/lookup.h"
+#include "services/channels.h"
+#include "services/console.h"
+#include "services/failure.h"
+#include "services/failure_trap.h"
+
+namespace dl {
+namespace {
+
+// Steps 1000-1080: the match's name, as it stands, up to its byte of code 0.
+TextValue name_of_match(const SearchBlock& block) {
+  TextValue name;
+  for (int offset = SearchBlock::kNameOffset; offset < SearchBlock::kNameOffset + 14; ++offset) {
+    if (block.bytes[offset] == 0) break;
+    at(1060, [&] { name = join(name, character_of_code(block.bytes[offset])); });
+  }
+  return name;
+}
+
+void read_listing(ListingAudit& audit) {
+  Channels& channels = audit.channels;
+  at(1170, [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
+  // The first line is a header. A listing without any data is a listing
+  // without lines, not a reason to stop the audit.
+  at(1180, [&] {
+    if (!channels.end_of_input(ListingAudit::kChannel)) channels.read_line(ListingAudit::kChannel);
+  });
+  for (;;) {
+    bool at_end = false;
+    at(1190, [&] { at_end = channels.end_of_input(ListingAudit::kChannel); });
+    if (at_end) break;
+    TextValue line;
+    at(1200, [&] { line = channels.read_line(ListingAudit::kChannel); });
+    if (!names_a_file(line)) continue;
+    TextValue key = listing_key(line);
+    at(1320, [&] {
+      record_finding(lookup(audit.store, audit.count, key), key, audit.listing_name, audit.tags,
+                     audit.report);
+    });
+  }
+  at(1340, [&] { channels.close(ListingAudit::kChannel); });
+}
+
+}  // namespace
+
+void check_one_listing(ListingAudit& audit) {
+  try {
+    bool no_listing = false;
+    at(1150, [&] { no_listing = compare(rightmost(audit.listing_name, 3), "DIR") == Order::Equal; });
+    if (no_listing) return;
+    at(1160, [&] { audit.console.line(join("CHECKING ", audit.listing_name)); });
+    read_listing(audit);
+  } catch (const Failure& failure) {
+    StepNumber resume = audit.trap.deliver(failure);
+    assert(resume == 1350);
+    (void)resume;
+  }
+  // Step 1350: return.
+}
+
+void check_download_listings(ListingAudit& audit, const TextValue& pattern,
+                             const TextValue& download_drive) {
+  at(980, [&] { audit.search.FindFile(pattern, audit.block); });
+  while (audit.block.end_word() != -1) {  // step 990
+    TextValue name = name_of_match(audit.block);
+    at(1100, [&] { audit.listing_name = join(join(download_drive, ":"), name); });
+    at(1110, [&] { check_one_listing(audit); });
+    at(1120, [&] { audit.search.FindFile(pattern, audit.block); });  // step 1130 goes back
+  }
+}
+
+}  // namespace dl

@@ -1,0 +1,45 @@
+// Finding and reading the listings: the download listings "DIR??" on one drive
+// (steps 980-1140), and each single listing (steps 1150-1350), whose naming
+// lines are looked up and recorded as findings.
+#pragma once
+
+#include "audit/directory_tags.h"
+#include "scan/find_file.h"
+#include "scan/search_block.h"
+#include "services/text_value.h"
+
+namespace dl {
+
+class CatalogueStore;
+class Channels;
+class Console;
+class FailureTrap;
+class ReportChannel;
+
+// What the audit works on; every member is owned by the main sequence.
+struct ListingAudit {
+  static constexpr int kChannel = 3;
+
+  Channels& channels;
+  Console& console;
+  FailureTrap& trap;
+  CatalogueStore& store;
+  const int& count;
+  TagTable& tags;
+  ReportChannel& report;
+  FileSearch& search;
+  SearchBlock& block;
+  // Drive, colon and file name of the listing being checked, e.g. "B:DIR03".
+  TextValue& listing_name;
+};
+
+// Checks every listing the pattern (download drive + ":DIR??" + code 0) finds,
+// in the order the search returns them.
+void check_download_listings(ListingAudit& audit, const TextValue& pattern,
+                             const TextValue& download_drive);
+
+// Checks the listing named by `audit.listing_name`. A listing that does not
+// exist is reported by the failure handler with "CAN'T OPEN " and skipped.
+void check_one_listing(ListingAudit& audit);
+
+}  // namespace dl

@@ -1,0 +1,42 @@
+#include "audit/listing_key.h"
+
+#include "services/failure.h"
+
+namespace dl {
+
+bool names_a_file(const TextValue& line) {
+  bool named = true;
+  at(1210, [&] { named = length(line) != 0; });
+  if (!named) return false;
+  at(1220, [&] {
+    TextValue first = leftmost(line, 1);
+    named = !greater(first, character_of_code(127)) && compare(first, "*") != Order::Equal &&
+            compare(first, " ") != Order::Equal;
+  });
+  return named;
+}
+
+TextValue listing_key(const TextValue& line) {
+  TextValue columns;
+  TextValue name;
+  TextValue extension;
+  int dot = 0;
+  at(1230, [&] { columns = leftmost(line, 12); });
+  at(1240, [&] { dot = position_of(columns, "."); });
+  if (dot != 0) {
+    at(1280, [&] { name = leftmost(columns, dot - 1); });
+    // A name longer than 8 stays as it is: listing text must not stop the audit.
+    at(1290, [&] {
+      if (length(name) < 8) name = join(name, blank_run(8 - length(name)));
+    });
+    at(1300, [&] { extension = middle(columns, dot + 1, 3); });
+  } else {
+    at(1250, [&] { name = leftmost(line, 8); });
+    at(1260, [&] { extension = middle(line, 10, 3); });
+  }
+  TextValue key;
+  at(1310, [&] { key = join(join(name, blank_run(1)), extension); });
+  return key;
+}
+
+}  // namespace dl

@@ -1,0 +1,28 @@
+#include "catalogue/catalogue_sort.h"
+
+#include "services/failure.h"
+
+namespace dl {
+
+void sort_catalogue(CatalogueStore& store, int count) {
+  for (int gap = count / 2; gap > 0; gap /= 2) {       // steps 280, 290, 360, 370
+    for (int outer = gap + 1; outer <= count; ++outer) {  // step 300
+      int inner = outer - gap;                             // step 310
+      while (inner > 0) {                                  // step 320
+        CatalogueEntry a;
+        CatalogueEntry b;
+        at(325, [&] { a = store.read_entry(inner); });
+        at(328, [&] { b = store.read_entry(inner + gap); });
+        if (greater(a.key, b.key)) {  // step 331
+          at(1362, [&] { store.store_entry(inner, b.key, b.drive); });
+          at(1365, [&] { store.store_entry(inner + gap, a.key, a.drive); });
+          inner -= gap;  // step 1366
+        } else {
+          inner = 0;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace dl

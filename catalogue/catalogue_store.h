@@ -1,0 +1,23 @@
+// The catalogue: entries 1 to N, each a FileKey and the drive letter it was
+// found on. The count N belongs to the main sequence, not to the store.
+#pragma once
+
+#include "services/text_value.h"
+
+namespace dl {
+
+struct CatalogueEntry {
+  TextValue key;
+  TextValue drive;
+};
+
+class CatalogueStore {
+ public:
+  virtual ~CatalogueStore() = default;
+  virtual void store_entry(int position, const TextValue& key, const TextValue& drive) = 0;
+  virtual CatalogueEntry read_entry(int position) = 0;
+  // The most entries the store takes; the scan stops with "OVERFLOW" past it.
+  virtual int capacity() const = 0;
+};
+
+}  // namespace dl

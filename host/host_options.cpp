@@ -1,0 +1,75 @@
+#include "host/host_options.h"
+
+namespace dl::host {
+namespace {
+
+std::optional<std::string> add_drive(const std::string& value, HostOptions& options) {
+  if (value.size() < 3 || value[1] != '=') {
+    return "--drive wants LETTER=DIRECTORY, as in --drive D=/srv/bbs/files, not '" + value + "'";
+  }
+  char letter = value[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  if (letter < 'A' || letter > 'Y') {
+    return "--drive: '" + value.substr(0, 1) + "' is no drive letter (A to Y)";
+  }
+  if (options.drives.count(letter) != 0) {
+    return std::string("--drive: drive ") + letter + " is mapped twice";
+  }
+  options.drives[letter] = value.substr(2);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_host_options(int argc, char** argv, HostOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    std::string name = argument;
+    std::optional<std::string> value;
+    std::size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+    }
+    if (name == "--help" && !value) {
+      options.help = true;
+    } else if (name == "--version" && !value) {
+      options.version = true;
+    } else if (name == "--drive" || name == "--printer") {
+      if (!value) {
+        if (i + 1 >= argc) return name + " wants a value";
+        value = argv[++i];
+      }
+      if (name == "--drive") {
+        if (auto message = add_drive(*value, options)) return message;
+      } else {
+        if (value->empty()) return "--printer wants a device, a file or |COMMAND";
+        options.printer = *value;
+      }
+    } else {
+      return "unknown option '" + argument + "' (try --help)";
+    }
+  }
+  return std::nullopt;
+}
+
+std::string usage_text(const std::string& program) {
+  return "Usage: " + program + " [--drive L=DIR]... [--printer TARGET]\n"
+         "Audits a bulletin board's download area: every file on the drives you\n"
+         "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
+         "and the report's target are asked for on the console.\n"
+         "\n"
+         "  --drive L=DIR     map drive letter L (A-Y) to directory DIR; repeatable.\n"
+         "                    C: is the working directory unless mapped here.\n"
+         "  --printer TARGET  the printer for the report: a device or file path,\n"
+         "                    or '|COMMAND' to pipe it to a spooler ('|lp -d Q').\n"
+         "                    Default: /dev/lp0 when it exists.\n"
+         "  --help            show this text\n"
+         "  --version         show the version\n"
+         "\n"
+         "Scripted runs read one answer a line from standard input.\n"
+         "Exit status: 0 done or broken off by the operator; 1 a failure was\n"
+         "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out.\n";
+}
+
+}  // namespace dl::host

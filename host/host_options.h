@@ -1,0 +1,29 @@
+// The command line: only the host's options. Every input of the audit itself
+// comes from the console dialogue.
+//
+//   --drive L=DIR    maps drive letter L (A-Y, either case) to host directory DIR;
+//                    repeatable; C is the working directory unless mapped here
+//   --printer TARGET the printer: a device or file path, or |COMMAND
+//   --help, --version
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace dl::host {
+
+struct HostOptions {
+  std::map<char, std::string> drives;  // upper-case letter => host directory
+  std::optional<std::string> printer;
+  bool help = false;
+  bool version = false;
+};
+
+// Fills `options`; on a bad command line gives a one-line message instead.
+std::optional<std::string> parse_host_options(int argc, char** argv, HostOptions& options);
+
+// The text of --help.
+std::string usage_text(const std::string& program);
+
+}  // namespace dl::host

@@ -1,0 +1,38 @@
+#include "catalogue/disk_catalogue.h"
+#include "main/run.h"
+#include "services/channels.h"
+#include "services/console.h"
+#include "services/failure.h"
+#include "services/failure_trap.h"
+
+namespace dl {
+
+void handle_failure(Run& run) {
+  ErrorCode code = run.trap.error_code();
+  StepNumber step = run.trap.step_number();
+  if (code == 53 && step == 1170) {  // step 910: a listing that does not exist
+    at(910, [&] { run.console.line(join("CAN'T OPEN ", run.listing_name)); });
+    run.trap.continue_at(1350);
+    return;
+  }
+  at(920, [&] {
+    run.console.text("ERROR ");
+    run.console.number(code);
+    run.console.text(" IN LINE ");
+    run.console.number(step);
+    run.console.end_line();
+  });
+  at(930, [&] {
+    if (run.kind == CatalogueKind::WorkFile) {
+      run.channels.close_all();
+      try {
+        run.channels.delete_file("BBS.TMP");
+      } catch (const Failure& failure) {
+        if (failure.code != 53) throw;  // no work file to delete is no failure
+      }
+    }
+    run.console.program_end(kExitFailure);
+  });
+}
+
+}  // namespace dl

@@ -1,0 +1,129 @@
+#include <cassert>
+#include <chrono>
+#include <thread>
+
+#include "audit/listing_audit.h"
+#include "catalogue/catalogue_sort.h"
+#include "catalogue/disk_catalogue.h"
+#include "main/banner.h"
+#include "main/run.h"
+#include "scan/drive_scan.h"
+#include "services/channels.h"
+#include "services/console.h"
+#include "services/failure.h"
+#include "services/failure_trap.h"
+#include "services/report_channel.h"
+
+namespace dl {
+namespace {
+
+TextValue banner_line() {
+  TextValue line = join(banner::kProgramName, " BY ");
+  line = join(join(line, banner::kAuthor), "  DATA ");
+  return join(join(join(line, banner::kDataNumber), "  VOICE "), banner::kVoiceNumber);
+}
+
+// Steps 400-440: polls until one of p, f, s (either case) is pressed; every
+// other key, extended keys and the break's code 3 included, is ignored.
+TextValue output_choice(Console& console) {
+  for (;;) {
+    TextValue key;
+    at(400, [&] { key = console.key_poll(); });
+    if (key.empty()) {
+      // The poll never waits; spare the processor between polls.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    if (key == "p") key = "P";  // steps 410-430
+    if (key == "f") key = "F";
+    if (key == "s") key = "S";
+    if (key == "P" || key == "F" || key == "S") return key;  // step 440
+  }
+}
+
+TextValue channel_name_for(const TextValue& choice) {  // steps 460-480
+  if (choice == "P") return "LPT1:";
+  if (choice == "F") return "BBS.ERR";
+  return "SCRN:";
+}
+
+void final_pass(Run& run) {  // steps 660-680
+  int count = run.count;
+  for (int position = 1; position <= count; ++position) {
+    if (run.tags[position] != 0) continue;
+    at(670, [&] {
+      CatalogueEntry entry = run.store.read_entry(position);
+      TextValue line = join(join(join(entry.key, "  ON DRIVE "), entry.drive), " NOT FOUND IN DIR");
+      run.report.line(line);
+    });
+  }
+}
+
+void sequence(Run& run) {
+  Console& console = run.console;
+  if (run.work_file != nullptr) run.work_file->open();  // steps 25, 26
+
+  at(30, [&] { console.line(); });
+  at(40, [&] { console.line(banner_line()); });
+  at(50, [&] { console.line(); });
+  at(60, [&] { run.drive_list = console.prompted_input("ENTER ALL DRIVES TO SEARCH "); });
+  at(70, [&] { console.line("ONE MOMENT PLEASE"); });
+  scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console);
+
+  at(270, [&] { console.line("SORTING"); });
+  sort_catalogue(run.store, run.count);
+
+  at(380, [&] { console.line(); });
+  at(390, [&] { console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) "); });
+  run.choice = output_choice(console);
+  at(450, [&] { console.line(run.choice); });
+  run.channel_name = channel_name_for(run.choice);
+  at(490, [&] { run.report.open(run.channel_name); });
+
+  run.tags.reset();  // step 500
+
+  at(510, [&] { console.line(); });
+  at(520, [&] {
+    run.download_drive = console.prompted_input("ENTER DRIVE WITH DOWNLOAD DIRECTORIES ");
+  });
+  at(530, [&] { console.line(); });
+  at(540, [&] { run.upload_drive = console.prompted_input("ENTER DRIVE WITH UPLOAD DIRECTORY "); });
+  at(550, [&] { console.line(); });
+  at(560, [&] { run.system_drive = console.prompted_input("ENTER DRIVE WITH BBSYSTEM "); });
+  at(570, [&] { console.line(); });
+
+  ListingAudit audit{run.channels, console,  run.trap,   run.store,  run.count,
+                     run.tags,     run.report, run.search, run.block, run.listing_name};
+  at(580, [&] { run.pattern = join(join(run.download_drive, ":DIR??"), character_of_code(0)); });
+  at(590, [&] { check_download_listings(audit, run.pattern, run.download_drive); });
+  if (!run.upload_drive.empty()) {  // step 600
+    at(610, [&] { run.listing_name = join(run.upload_drive, ":DIR99"); });
+    at(620, [&] { check_one_listing(audit); });
+  }
+  if (!run.system_drive.empty()) {  // step 630
+    at(640, [&] { run.listing_name = join(run.system_drive, ":BBSYSTEM"); });
+    at(650, [&] { check_one_listing(audit); });
+  }
+
+  final_pass(run);
+  at(690, [&] { run.channels.close_all(); });
+  console.program_end(kExitNormal);  // step 700
+}
+
+}  // namespace
+
+void run_main_sequence(Run& run) {
+  run.console.prepare();  // step 10
+  run.trap.arm([&run] { handle_failure(run); });
+  try {
+    sequence(run);
+  } catch (const Failure& failure) {
+    run.trap.deliver(failure);
+  }
+  // The handler continues only after a listing that does not exist, which is
+  // caught where listings are checked.
+  assert(false);
+  run.console.program_end(kExitFailure);
+}
+
+}  // namespace dl

@@ -1,0 +1,73 @@
+#include "scan/dos_pattern.h"
+
+#include <cstring>
+
+namespace dl {
+namespace {
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Characters a file specification may not hold.
+bool refused(unsigned char c) {
+  return c <= 0x20 || c == 0x7F || std::strchr("\"+,/:;<=>[\\]|", c) != nullptr;
+}
+
+// Fills one field of `width` from `part`: a '*' fills the rest with '?', the
+// field is cut at its width and blank-filled.
+bool fill_field(const std::string& part, std::size_t width, std::string& out) {
+  std::string field;
+  for (char c : part) {
+    if (refused(static_cast<unsigned char>(c))) return false;
+    if (c == '*') {
+      while (field.size() < width) field += '?';
+      break;
+    }
+    if (field.size() < width) field += fold(c);
+  }
+  field.resize(width, ' ');
+  out += field;
+  return true;
+}
+
+}  // namespace
+
+std::optional<DosPattern> parse_dos_pattern(const std::string& specification,
+                                            char current_drive) {
+  std::string spec = specification.substr(0, specification.find('\0'));
+  DosPattern pattern{current_drive, {}};
+  std::size_t colon = spec.find(':');
+  if (colon != std::string::npos) {
+    if (colon != 1) return std::nullopt;
+    char letter = fold(spec[0]);
+    if (letter < 'A' || letter > 'Z') return std::nullopt;
+    pattern.drive = letter;
+    spec = spec.substr(2);
+  }
+  std::size_t dot = spec.find('.');
+  std::string name = spec.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : spec.substr(dot + 1);
+  if (name.empty() || extension.find('.') != std::string::npos) return std::nullopt;
+  if (!fill_field(name, 8, pattern.form83) || !fill_field(extension, 3, pattern.form83)) {
+    return std::nullopt;
+  }
+  return pattern;
+}
+
+std::string form83_of(const std::string& dos_name) {
+  std::size_t dot = dos_name.find('.');
+  std::string name = dos_name.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : dos_name.substr(dot + 1);
+  name.resize(8, ' ');
+  extension.resize(3, ' ');
+  return name + extension;
+}
+
+bool matches(const DosPattern& pattern, const std::string& dos_name) {
+  std::string form = form83_of(dos_name);
+  for (std::size_t i = 0; i < 11; ++i) {
+    if (pattern.form83[i] != '?' && pattern.form83[i] != form[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace dl

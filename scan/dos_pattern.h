@@ -1,0 +1,28 @@
+// File specifications as the directory search reads them: an optional drive
+// letter and colon, then a name and extension that may hold wildcards.
+//
+//   "C:*.*"   => drive C, "???????????"        any name
+//   "C:DIR??" => drive C, "DIR??   " + "   "   DIR, DIR7, DIR12, DIRAB; not DIR123, DIR1.TXT
+//   "DIR??"   => the current drive
+//   ":*.*", "CD:*.*", " :*.*", "C:A B" => not valid
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace dl {
+
+struct DosPattern {
+  char drive;          // A-Z, upper case; whether it names a drive is the disk's affair
+  std::string form83;  // 11 characters, '?' matches any character, blank included
+};
+
+// The specification is the text before the first byte of code 0.
+std::optional<DosPattern> parse_dos_pattern(const std::string& specification, char current_drive);
+
+// The 8+3 form of a DOS name "NAME.EXT" or "NAME", blank-filled.
+std::string form83_of(const std::string& dos_name);
+
+bool matches(const DosPattern& pattern, const std::string& dos_name);
+
+}  // namespace dl

@@ -1,0 +1,31 @@
+#include "scan/drive_scan.h"
+
+#include "catalogue/catalogue_store.h"
+#include "scan/file_key.h"
+#include "services/console.h"
+#include "services/failure.h"
+
+namespace dl {
+
+void scan_drives(const TextValue& drive_list, FileSearch& search, SearchBlock& block,
+                 CatalogueStore& store, int& count, Console& console) {
+  for (int position = 1; position <= length(drive_list); ++position) {  // steps 80, 260
+    TextValue drive;
+    TextValue pattern;
+    at(90, [&] { drive = middle(drive_list, position, 1); });
+    at(100, [&] { pattern = join(join(drive, ":*.*"), character_of_code(0)); });
+    at(110, [&] { search.FindFile(pattern, block); });
+    while (block.end_word() != -1) {  // step 120
+      TextValue key = file_key_of_match(block);
+      if (count >= store.capacity()) {  // step 220
+        console.line("OVERFLOW");
+        console.program_end(kExitOverflow);
+      }
+      ++count;
+      at(230, [&] { store.store_entry(count, key, drive); });
+      at(240, [&] { search.FindFile(pattern, block); });  // step 250 goes back to 120
+    }
+  }
+}
+
+}  // namespace dl

@@ -1,0 +1,20 @@
+// Steps 80-260: every ordinary file of each drive in the drive list becomes a
+// catalogue entry, drive by drive in the order typed, files in the order the
+// search returns them.
+#pragma once
+
+#include "scan/find_file.h"
+#include "scan/search_block.h"
+#include "services/text_value.h"
+
+namespace dl {
+
+class CatalogueStore;
+class Console;
+
+// Appends entries count+1, count+2, ... and advances `count`. A file past the
+// store's capacity shows "OVERFLOW" and ends the program.
+void scan_drives(const TextValue& drive_list, FileSearch& search, SearchBlock& block,
+                 CatalogueStore& store, int& count, Console& console);
+
+}  // namespace dl

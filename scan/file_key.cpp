@@ -1,0 +1,27 @@
+#include "scan/file_key.h"
+
+#include "services/failure.h"
+
+namespace dl {
+
+TextValue file_key_of_match(const SearchBlock& block) {
+  TextValue key;  // step 130
+  for (int offset = SearchBlock::kNameOffset; offset < SearchBlock::kNameOffset + 14; ++offset) {
+    int byte = block.bytes[offset];
+    if (byte == 0) {
+      at(180, [&] { key = join(key, blank_run(12 - length(key))); });
+      break;
+    }
+    at(190, [&] {
+      TextValue character = character_of_code(byte);
+      if (compare(character, ".") == Order::Equal) {
+        key = join(key, blank_run(9 - length(key)));
+      } else {
+        key = join(key, character);
+      }
+    });
+  }
+  return key;
+}
+
+}  // namespace dl

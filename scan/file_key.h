@@ -1,0 +1,14 @@
+// The FileKey of a file found by the search.
+#pragma once
+
+#include "scan/search_block.h"
+#include "services/text_value.h"
+
+namespace dl {
+
+// The FileKey of the match in `block` (steps 130-210): the name left-justified
+// in columns 1-8, a blank, the extension in columns 10-12.
+//   "COMMAND.COM" => "COMMAND  COM"   "README" => "README      "   "A.B" => "A        B  "
+TextValue file_key_of_match(const SearchBlock& block);
+
+}  // namespace dl

@@ -1,0 +1,48 @@
+// FindFile, the program's only way to list a directory.
+//
+// The first call of a search (state 0) starts it with the pattern; every later
+// call (state 1) fetches the next match and does not look at the pattern. When
+// nothing (more) matches, the word at offset 22 of the block becomes -1 and the
+// state returns to 0. Only that end marker resets the state: a caller that
+// abandons a search gets the abandoned search's next match on its next call.
+//
+// A letter that names no drive, or a specification that is not valid, ends the
+// search at once and silently. A mapped drive whose directory is missing raises
+// 71 at the calling step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scan/search_block.h"
+#include "services/text_value.h"
+
+namespace dl {
+
+namespace host {
+class Disk;
+}
+
+class FileSearch {
+ public:
+  explicit FileSearch(host::Disk& disk);
+
+  // `pattern` is a file specification ended by a byte of code 0.
+  void FindFile(const TextValue& pattern, SearchBlock& block);
+
+  std::uint8_t search_state() const { return state_; }
+
+ private:
+  bool next_match(SearchBlock& block);
+  void take_snapshot(char drive, const std::string& form83);
+
+  host::Disk& disk_;
+  std::uint8_t state_ = 0;
+  // The matching names of the directory when the search started, in byte
+  // order, so that a search walks one consistent listing.
+  std::vector<std::string> snapshot_;
+  std::uint16_t snapshot_id_ = 0;
+};
+
+}  // namespace dl

@@ -1,0 +1,57 @@
+#include "services/report_channel.h"
+
+#include "host/printer.h"
+#include "services/channels.h"
+#include "services/console.h"
+#include "services/failure.h"
+
+namespace dl {
+
+ReportChannel::ReportChannel(Channels& channels, Console& console, host::Printer& printer)
+    : channels_(channels), console_(console), printer_(printer) {}
+
+void ReportChannel::open(const TextValue& name) {
+  channels_.open(kChannel, ChannelMode::Output, name);
+}
+
+void ReportChannel::line(const TextValue& text) {
+  switch (channels_.target(kChannel)) {
+    case ChannelTarget::Screen:
+      console_.line(text);
+      break;
+    case ChannelTarget::Printer:
+      print_line(text);
+      break;
+    case ChannelTarget::DiskFile:
+      channels_.write(kChannel, join(text, "\r\n"));
+      break;
+    case ChannelTarget::Keyboard:
+      raise(54);
+  }
+}
+
+void ReportChannel::print_line(const TextValue& text) {
+  if (length(text) > kPrinterWidth - printer_column_ && printer_column_ != 0) print_byte(13);
+  for (char c : text) print_byte(static_cast<unsigned char>(c));
+  print_byte(13);
+}
+
+// A byte 13 always takes a byte 10 with it.
+void ReportChannel::print_byte(unsigned char byte) {
+  send(byte);
+  if (byte == 13) {
+    printer_column_ = 0;
+    send(10);
+  } else if (byte >= 32) {
+    if (++printer_column_ == kPrinterWidth) print_byte(13);
+  }
+}
+
+void ReportChannel::send(unsigned char byte) {
+  host::PrinterStatus status = printer_.send(byte);
+  if (status.out_of_paper && status.io_error) raise(27);
+  if (status.io_error) raise(25);
+  if (status.timeout) raise(24);
+}
+
+}  // namespace dl

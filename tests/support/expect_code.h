@@ -1,0 +1,16 @@
+// Asserting that an operation raises a given ErrorCode.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "services/failure.h"
+
+#define EXPECT_CODE(expected_code, statement)                                     \
+  do {                                                                   \
+    try {                                                                \
+      statement;                                                         \
+      ADD_FAILURE() << #statement " raised nothing, expected " << (expected_code); \
+    } catch (const ::dl::Failure& raised_failure) {                      \
+      EXPECT_EQ(raised_failure.code, (expected_code)) << #statement;              \
+    }                                                                    \
+  } while (false)
