@@ -1,7 +1,92 @@
 #include "main/program.h"
 
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "catalogue/disk_catalogue.h"
+#include "catalogue/memory_catalogue.h"
+#include "host/console_device.h"
+#include "host/host_options.h"
+#include "host/printer.h"
+#include "host/printer_target.h"
+#include "host/real_disk.h"
+#include "main/run.h"
+#include "scan/find_file.h"
+#include "services/channels.h"
+#include "services/console.h"
+#include "services/failure.h"
+#include "services/failure_trap.h"
+#include "services/report_channel.h"
+
 namespace dl {
 
-int program_main(int, char**, CatalogueKind) { return 0; }
+int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console) {
+  bool printer_present = printer.present();
+  if (printer_present) printer.initialise();
+  console.prepare();
+
+  Channels channels(disk, printer_present, &console);
+  FailureTrap trap(console);
+  ReportChannel report(channels, console, printer);
+  FileSearch search(disk);
+  MemoryCatalogue memory_store;
+  DiskCatalogue disk_store(channels);
+  CatalogueStore& store = kind == CatalogueKind::WorkFile
+                              ? static_cast<CatalogueStore&>(disk_store)
+                              : static_cast<CatalogueStore&>(memory_store);
+  Run run{.kind = kind,
+          .console = console,
+          .channels = channels,
+          .trap = trap,
+          .report = report,
+          .search = search,
+          .store = store,
+          .work_file = kind == CatalogueKind::WorkFile ? &disk_store : nullptr,
+          .tags = TagTable(store.capacity())};
+
+  int status = kExitNormal;
+  try {
+    run_main_sequence(run);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  // Program end: every channel closed, the most recently opened first. A
+  // failure here has nobody left to report it to.
+  try {
+    channels.close_all();
+  } catch (const Failure&) {
+  }
+  printer.finish();
+  console.restore();
+  return status;
+}
+
+int program_main(int argc, char** argv, CatalogueKind kind) {
+  std::string program = kind == CatalogueKind::WorkFile ? "dlaudit" : "dlauditm";
+  host::HostOptions options;
+  if (std::optional<std::string> message = host::parse_host_options(argc, argv, options)) {
+    std::cerr << program << ": " << *message << "\n";
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::cout << host::usage_text(program);
+    return kExitNormal;
+  }
+  if (options.version) {
+    std::cout << program << " " << DLAUDIT_VERSION << "\n";
+    return kExitNormal;
+  }
+  std::map<char, std::string> drives = options.drives;
+  drives.emplace('C', ".");  // the working directory, unless mapped
+  host::RealDisk disk(drives, 'C');
+  std::unique_ptr<host::Printer> printer =
+      host::make_printer(options.printer, host::printer_timeout_from_environment());
+  std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
+  Console console(*device);
+  return run_program(kind, disk, *printer, console);
+}
 
 }  // namespace dl

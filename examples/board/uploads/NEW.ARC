@@ -1,0 +1,1 @@
+uploaded NEW.ARC

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+## Listings that are missing, malformed, empty or odd: the ones the audit
+## survives, and the one that ends it with an ERROR line.
+source "$(dirname "$0")/lib.sh"
+
+board() {
+  rm -rf "$scratch/c"
+  files "$scratch/c" A.TXT
+  listing "$scratch/c/DIR01" "header" "A.TXT       the one file"
+}
+
+## A missing DIR99 and a missing BBSYSTEM: both skipped with CAN'T OPEN, the
+## final pass still runs.
+for program in "$DLAUDIT" "$DLAUDITM"; do
+  board
+  audit "$program" 'C\nF\nC\nC\nC\n'
+  expect_status 0
+  expect_transcript_has "CHECKING C:DIR99"
+  expect_transcript_has "CAN'T OPEN C:DIR99"
+  expect_transcript_has "CHECKING C:BBSYSTEM"
+  expect_transcript_has "CAN'T OPEN C:BBSYSTEM"
+  if [[ "$program" == "$DLAUDIT" ]]; then
+    expect_report "BBS      TMP  ON DRIVE C NOT FOUND IN DIR" "DIR01         ON DRIVE C NOT FOUND IN DIR"
+  else
+    expect_report "DIR01         ON DRIVE C NOT FOUND IN DIR"
+  fi
+done
+
+## A two-letter upload reply is a malformed name: ERROR 52 at step 1170; the
+## work file is removed and BBS.ERR is complete.
+for program in "$DLAUDIT" "$DLAUDITM"; do
+  board
+  listing "$scratch/c/DIR02" "header" "GONE.ZIP    not on disk"
+  audit "$program" 'C\nF\nC\nCD\nC\n'
+  expect_status 1
+  expect_transcript_has "ERROR  52  IN LINE  1170 "
+  expect_report "GONE     ZIP  IN C:DIR02 NOT FOUND ON DISK"
+  [[ ! -e "$scratch/c/BBS.TMP" ]] || fail "BBS.TMP left after the ERROR line"
+done
+
+## Empty listings are listings without lines; an overlong name before a dot
+## is looked up as it stands; odd bytes never stop the audit.
+board
+: >"$scratch/c/DIR02"
+printf '\x1aanything after the end mark\r\n' >"$scratch/c/DIR03"
+printf 'header\r\nABCDEFGHI.TX long name\r\n\0\0A.TXT\0   nul bytes vanish\rB.TXT\nLF stays in line\r\n\x80BOX skipped\r\n%0300d\r\nLAST.ONE no line end' 0 \
+  >"$scratch/c/DIR04"
+audit "$DLAUDITM" 'C\nF\nC\n\n\n'
+expect_status 0
+expect_transcript_has "CHECKING C:DIR02"
+expect_transcript_has "CHECKING C:DIR03"
+expect_transcript_lacks "ERROR"
+expect_report "ABCDEFGHI TX  IN C:DIR04 NOT FOUND ON DISK" \
+  "A        TXT  DUPLICATED IN DIR 1 AND DIR04" \
+  "B        TXT  IN C:DIR04 NOT FOUND ON DISK" \
+  "00000000 000  IN C:DIR04 NOT FOUND ON DISK" \
+  "00000000 000  IN C:DIR04 NOT FOUND ON DISK" \
+  "LAST     ONE  IN C:DIR04 NOT FOUND ON DISK" \
+  "DIR01         ON DRIVE C NOT FOUND IN DIR" \
+  "DIR02         ON DRIVE C NOT FOUND IN DIR" \
+  "DIR03         ON DRIVE C NOT FOUND IN DIR" \
+  "DIR04         ON DRIVE C NOT FOUND IN DIR"
+
+finish
