@@ -1,5 +1,7 @@
 #include "host/host_options.h"
 
+#include "host/printer_target.h"
+
 namespace dl::host {
 namespace {
 
@@ -43,7 +45,9 @@ std::optional<std::string> parse_host_options(int argc, char** argv, HostOptions
       if (name == "--drive") {
         if (auto message = add_drive(*value, options)) return message;
       } else {
-        if (value->empty()) return "--printer wants a device, a file or |COMMAND";
+        if (value->empty() || !parse_printer_target(*value)) {
+          return "--printer wants a device or file path, or |COMMAND, not '" + *value + "'";
+        }
         options.printer = *value;
       }
     } else {

@@ -12,6 +12,7 @@
 #include "host/host_options.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
+#include "host/printer_timeout.h"
 #include "host/real_disk.h"
 #include "main/run.h"
 #include "scan/find_file.h"
@@ -59,7 +60,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
     channels.close_all();
   } catch (const Failure&) {
   }
-  printer.finish();
+  printer.finish();  // a spooler job is handed over; nothing is left to report to
   console.restore();
   return status;
 }
