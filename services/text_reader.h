@@ -17,6 +17,7 @@
 //   NUL NUL NUL           => ""              (the data do not end before it)
 //   A CR B                => "A", "B"
 //   A CR <end>            => "A"
+//   A CR NUL LF           => "A", "\n"       (only an LF right after the CR is taken)
 //   A CR LF 0x1A B CR     => "A", then the end
 //   <empty>  or  0x1A ... => code 62 "Input past end" on the first line
 // The keyboard device gives its characters until CR and never ends; nothing
