@@ -9,6 +9,7 @@
 #include "catalogue/disk_catalogue.h"
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
+#include "host/drive_map.h"
 #include "host/host_options.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
@@ -80,8 +81,9 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
     std::cout << program << " " << DLAUDIT_VERSION << "\n";
     return kExitNormal;
   }
-  std::map<char, std::string> drives = options.drives;
-  drives.emplace('C', ".");  // the working directory, unless mapped
+  host::DriveMap drives;
+  drives.set('C', ".");  // the working directory, unless mapped
+  for (const auto& [letter, directory] : options.drives) drives.set(letter, directory);
   host::RealDisk disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 ## How runs end: answers that run out (status 4, "*Break*", the work file kept,
 ## BBS.ERR complete), an empty catalogue, and the memory program's OVERFLOW.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 
 ## The answers end after the output choice: the next prompt ends the run.
 rm -rf "$scratch/c"
