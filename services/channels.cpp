@@ -49,15 +49,15 @@ Channels::~Channels() {
 }
 
 void Channels::open(int number, ChannelMode mode, const TextValue& name, int record_length) {
-  ResolvedName resolved = resolve_name(name, disk_.current_drive());
-  if (resolved.kind == ResolvedName::Kind::Malformed) raise(52);
-  if (number < kFirstChannel || number > kLastChannel) raise(52);
-  if (find(number) != nullptr) raise(55);
-  if (mode == ChannelMode::Records) {
-    if (record_length < 0 || record_length > RecordFile::kMaxRecordLength) raise(5);
-    if (record_length == 0) record_length = kDefaultRecordLength;
-  }
   try {
+    ResolvedName resolved = resolve_name(name, disk_.current_drive());
+    if (resolved.kind == ResolvedName::Kind::Malformed) raise(52);
+    if (number < kFirstChannel || number > kLastChannel) raise(52);
+    if (find(number) != nullptr) raise(55);
+    if (mode == ChannelMode::Records) {
+      if (record_length < 0 || record_length > RecordFile::kMaxRecordLength) raise(5);
+      if (record_length == 0) record_length = kDefaultRecordLength;
+    }
     auto channel = std::make_unique<Channel>();
     channel->number = number;
     channel->mode = mode;
@@ -163,7 +163,11 @@ Channels::Channel& Channels::records_channel(int number) const {
 
 void Channels::declare_fields(int number, const std::vector<int>& widths) {
   if (find(number) == nullptr) raise(52);
-  records_channel(number).records->declare_fields(widths);
+  try {
+    records_channel(number).records->declare_fields(widths);
+  } catch (const std::bad_alloc&) {
+    raise(7);
+  }
 }
 
 TextValue Channels::field(int number, int index) const {
@@ -219,11 +223,15 @@ void Channels::close_all() {
 }
 
 void Channels::delete_file(const TextValue& name) {
-  ResolvedName resolved = resolve_name(name, disk_.current_drive());
-  if (resolved.kind != ResolvedName::Kind::DiskFile) raise(64);
-  if (!disk_.exists(resolved.drive, resolved.dos_name)) raise(53);
-  if (open_on_disk(resolved.drive, resolved.dos_name)) raise(55);
-  disk_.remove(resolved.drive, resolved.dos_name);
+  try {
+    ResolvedName resolved = resolve_name(name, disk_.current_drive());
+    if (resolved.kind != ResolvedName::Kind::DiskFile) raise(64);
+    if (!disk_.exists(resolved.drive, resolved.dos_name)) raise(53);
+    if (open_on_disk(resolved.drive, resolved.dos_name)) raise(55);
+    disk_.remove(resolved.drive, resolved.dos_name);
+  } catch (const std::bad_alloc&) {
+    raise(7);
+  }
 }
 
 Channels::Channel* Channels::find(int number) const {

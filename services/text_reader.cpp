@@ -1,6 +1,7 @@
 #include "services/text_reader.h"
 
-#include <algorithm>
+#include <cassert>
+#include <cstring>
 
 #include "host/disk.h"
 #include "services/channels.h"
@@ -46,16 +47,19 @@ int FileBytes::peek() {
   next_offset_ += filled_;
   position_ = 0;
   if (filled_ == 0) no_more_ = true;
-  auto end_mark =
-      std::find(buffer_.begin(), buffer_.begin() + static_cast<long>(filled_), kEndOfText);
-  if (end_mark != buffer_.begin() + static_cast<long>(filled_)) {
-    filled_ = static_cast<std::size_t>(end_mark - buffer_.begin());
+  // The data end at the first 0x1A: what follows it in the piece is never used.
+  const void* end_mark = std::memchr(buffer_.data(), kEndOfText, filled_);
+  if (end_mark != nullptr) {
+    filled_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end_mark) - buffer_.data());
     no_more_ = true;
   }
   return filled_ == 0 ? -1 : buffer_[0];
 }
 
-void FileBytes::take() { ++position_; }
+void FileBytes::take() {
+  assert(position_ < filled_);
+  ++position_;
+}
 
 int KeyboardBytes::peek() {
   if (held_ < 0) held_ = keyboard_.read_character() & 0xFF;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/dos_name.h"
 #include "services/failure.h"
 
 namespace dl::test {
@@ -114,6 +115,7 @@ std::unique_ptr<host::BlockFile> FakeDisk::open(char letter, const std::string& 
     case host::Access::Replace: break;
   }
   count(host::HostOp::Make);
+  if (!host::is_dos_name(dos_name)) raise(67);
   auto bytes = std::make_shared<std::string>();
   drive.files[dos_name] = bytes;
   return std::make_unique<FakeFile>(*this, letter, std::move(bytes));

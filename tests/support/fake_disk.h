@@ -7,7 +7,8 @@
 //   ... run the code under test ...
 //   EXPECT_EQ(disk.contents('C', "BBS.ERR"), std::optional<std::string>(...));
 //
-// DOS names are given upper case, as the program writes them. Calls are
+// DOS names are given upper case, as the program writes them; making a file
+// whose name is no valid 8.3 name raises 67, as on the host. Calls are
 // counted by kind: list and exists count as List; open for reading as Open;
 // opening an existing file for records as Update; making or replacing a file
 // as Make; read_at as Read; write_at as Write; remove as Delete. A BlockFile's

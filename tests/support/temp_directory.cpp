@@ -2,7 +2,8 @@
 
 #include <stdlib.h>
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +17,10 @@ TempDirectory::TempDirectory() {
   if (error) base = "/tmp";
   std::string pattern = base + "/dlaudit-XXXXXX";
   char* made = ::mkdtemp(pattern.data());
-  assert(made != nullptr);
+  if (made == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
   path_ = made;
 }
 
@@ -30,7 +34,11 @@ std::string TempDirectory::operator/(const std::string& name) const { return pat
 void write_host_file(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  assert(file.good());
+  file.close();
+  if (!file) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::abort();
+  }
 }
 
 std::string read_host_file(const std::string& path) {
