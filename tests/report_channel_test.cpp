@@ -66,7 +66,8 @@ TEST(ReportChannel, DiskFullClosesTheFile) {
   f.disk.set_capacity('C', 128);
   f.report.open("BBS.ERR");
   f.report.line(std::string(126, 'x'));
-  EXPECT_CODE(61, f.report.line("overflowing"));
+  f.report.line(std::string(126, 'y'));  // the first block is written, the second fills
+  EXPECT_CODE(61, f.report.line("z"));   // and has no room
   EXPECT_CODE(52, f.report.line("after the close"));
   EXPECT_EQ(f.disk.contents('C', "BBS.ERR").value(), std::string(126, 'x') + "\r\n");
 }
