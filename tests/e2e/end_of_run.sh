@@ -43,4 +43,13 @@ expect_transcript_has "OVERFLOW"
 expect_transcript_lacks "SORTING"
 [[ ! -e "$scratch/c/BBS.ERR" ]] || fail "a report exists after OVERFLOW"
 
+## The work file takes 32767 entries; the 32768th file stops dlaudit the same way.
+rm -rf "$scratch/d" "$scratch/c"
+mkdir -p "$scratch/c" "$scratch/d"
+(cd "$scratch/d" && seq -f 'F%05g' 1 32768 | xargs touch)
+audit "$DLAUDIT" 'D\nF\nD\n\n\n' --drive "D=$scratch/d"
+expect_status 3
+expect_transcript_has "OVERFLOW"
+[[ ! -e "$scratch/c/BBS.ERR" ]] || fail "a report exists after OVERFLOW"
+
 finish
