@@ -47,7 +47,7 @@ void on_fatal_signal(int signal_number) {
     tcsetattr(fatal_restore.input_fd, TCSANOW, &fatal_restore.modes);
   }
   // SA_RESETHAND has put back the default action; it acts once we return.
-  raise(signal_number);
+  ::raise(signal_number);
 }
 
 void arm_fatal_signals() {
