@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <utility>
@@ -42,12 +44,33 @@ class Descriptor {
   int fd_;
 };
 
+// Whether a file's bytes are also reached through a shared mapping.
+enum class Mapping { None, Shared };
+
+// An open host file. A file opened for writing is also mapped (shared, so the
+// mapping is the file itself: every byte read is the file's byte at that
+// moment, every byte stored is in the file when the call returns, and nothing
+// is held back). Reads and writes inside the mapped part then cost no system
+// call, which keeps the work file's record I/O cheap. A write that reaches past
+// the end of the file always goes through pwrite, so that a full disk is
+// reported when the file grows.
 class HostFile : public BlockFile {
  public:
-  explicit HostFile(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
+  HostFile(Descriptor descriptor, Mapping mapping) : descriptor_(std::move(descriptor)) {
+    size_ = stat_size();
+    mapped_wanted_ = mapping == Mapping::Shared;
+    remap();
+  }
+  ~HostFile() override { unmap(); }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
 
   std::size_t read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override {
     assert(descriptor_.get() >= 0);
+    if (offset + count <= mapped_length_) {
+      std::memcpy(bytes, mapped_ + offset, count);
+      return count;
+    }
     std::size_t done = 0;
     while (done < count) {
       ssize_t got =
@@ -64,6 +87,10 @@ class HostFile : public BlockFile {
 
   void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override {
     assert(descriptor_.get() >= 0);
+    if (offset + count <= mapped_length_) {
+      std::memcpy(mapped_ + offset, bytes, count);
+      return;
+    }
     std::size_t done = 0;
     while (done < count) {
       ssize_t put = ::pwrite(descriptor_.get(), bytes + done, count - done,
@@ -76,23 +103,61 @@ class HostFile : public BlockFile {
       if (put == 0) raise(57);
       done += static_cast<std::size_t>(put);
     }
+    if (offset + count > size_) {
+      size_ = offset + count;
+      // Grow the mapping in steps, not at every block.
+      if (size_ - mapped_length_ >= kRemapStep) remap();
+    }
   }
 
-  std::uint64_t size() override {
-    assert(descriptor_.get() >= 0);
-    struct stat status {};
-    if (::fstat(descriptor_.get(), &status) != 0) raise_host(HostOp::Read, errno);
-    return static_cast<std::uint64_t>(status.st_size);
-  }
+  // Only this program writes the files it has open, so the size it has seen
+  // is the file's size.
+  std::uint64_t size() override { return size_; }
 
   void close() override {
     assert(descriptor_.get() >= 0);
+    unmap();
     // On Linux the descriptor is gone even when close reports EINTR.
     if (::close(descriptor_.release()) != 0 && errno != EINTR) raise_host(HostOp::Write, errno);
   }
 
  private:
+  static constexpr std::uint64_t kRemapStep = 64 * 1024;
+
+  std::uint64_t stat_size() {
+    struct stat status {};
+    if (::fstat(descriptor_.get(), &status) != 0) raise_host(HostOp::Read, errno);
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
+  // Maps the whole file as it is now. A file system that cannot map leaves
+  // every access to pread and pwrite.
+  void remap() {
+    if (!mapped_wanted_ || size_ == 0) return;
+    void* address = mapped_ == nullptr
+                        ? ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED,
+                                 descriptor_.get(), 0)
+                        : ::mremap(mapped_, mapped_length_, size_, MREMAP_MAYMOVE);
+    if (address == MAP_FAILED) {
+      unmap();
+      mapped_wanted_ = false;
+      return;
+    }
+    mapped_ = static_cast<std::uint8_t*>(address);
+    mapped_length_ = size_;
+  }
+
+  void unmap() {
+    if (mapped_ != nullptr) ::munmap(mapped_, mapped_length_);
+    mapped_ = nullptr;
+    mapped_length_ = 0;
+  }
+
   Descriptor descriptor_;
+  std::uint64_t size_ = 0;
+  bool mapped_wanted_ = false;
+  std::uint8_t* mapped_ = nullptr;
+  std::uint64_t mapped_length_ = 0;
 };
 
 // A drive's directory, open for the length of one call.
@@ -251,14 +316,14 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
         if (!found) return nullptr;
         std::optional<Descriptor> opened = open_found(directory, *found, O_RDONLY, HostOp::Open);
         if (!opened) return nullptr;
-        return std::make_unique<HostFile>(std::move(*opened));
+        return std::make_unique<HostFile>(std::move(*opened), Mapping::None);
       }
       case Access::ReadWrite: {
         if (found) {
           std::optional<Descriptor> opened = open_found(directory, *found, O_RDWR, HostOp::Update);
-          if (opened) return std::make_unique<HostFile>(std::move(*opened));
+          if (opened) return std::make_unique<HostFile>(std::move(*opened), Mapping::Shared);
         }
-        return std::make_unique<HostFile>(make_file(directory, wanted));
+        return std::make_unique<HostFile>(make_file(directory, wanted), Mapping::Shared);
       }
       case Access::Replace: {
         // The old entry goes, not its content: a visible link is removed, and
@@ -266,7 +331,7 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
         if (found && ::unlinkat(directory.fd(), found->c_str(), 0) != 0 && errno != ENOENT) {
           raise_host(HostOp::Make, errno);
         }
-        return std::make_unique<HostFile>(make_file(directory, wanted));
+        return std::make_unique<HostFile>(make_file(directory, wanted), Mapping::Shared);
       }
     }
     assert(false);
