@@ -64,7 +64,10 @@ class ConsoleDevice {
 
   // True when a key, or the end of input, is waiting. Never waits.
   virtual bool key_waiting() = 0;
-  // Waits for the next key. Output is flushed before any wait.
+  // KeyRead::Line waits for the next key; output is flushed before any wait.
+  // KeyRead::Poll, after key_waiting() said true, never waits longer than a
+  // key sequence needs to arrive whole, and gives None when what was waiting
+  // turned out to be no key.
   virtual Key read_key(KeyRead read) = 0;
 
   // Sends everything written so far.

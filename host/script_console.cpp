@@ -124,6 +124,7 @@ Key ScriptConsole::read_key(KeyRead read) {
         }
         return Key{Key::Kind::InputEnded, 0};
       }
+      if (read == KeyRead::Poll) return Key{};  // the key poll never waits
       flush();
       if (!take_input(true)) return Key{};
       continue;
@@ -142,6 +143,7 @@ Key ScriptConsole::read_key(KeyRead read) {
           pending_.clear();  // a lone 0 at the very end is no key
           continue;
         }
+        if (read == KeyRead::Poll) return Key{};  // the key poll never waits
         flush();
         if (!take_input(true)) return Key{};
         continue;

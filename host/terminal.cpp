@@ -312,7 +312,7 @@ bool TerminalConsole::key_waiting() {
   return !pending_.empty() || ended_;
 }
 
-Key TerminalConsole::read_key(KeyRead) {
+Key TerminalConsole::read_key(KeyRead read) {
   for (;;) {
     if (!pending_.empty()) {
       DecodedKey decoded = decode_key(pending_, keys_, false);
@@ -326,7 +326,8 @@ Key TerminalConsole::read_key(KeyRead) {
       continue;
     }
     if (ended_) return Key{Key::Kind::InputEnded, 0};
-    if (break_notice.load()) return Key{};
+    // The key poll never waits: what it saw may have been no key at all.
+    if (break_notice.load() || read == KeyRead::Poll) return Key{};
     flush();
     if (wait_for_input(input_fd_, -1) != InputWait::Ready) return Key{};
     take_input(0);
@@ -342,7 +343,8 @@ void TerminalConsole::restore() {
   output_ += show_ + terminfo_string("smam");
   write_out(output_);
   output_.clear();
-  tcsetattr(input_fd_, TCSADRAIN, &original_modes_);
+  // Keys typed for the program and never read do not go on to the shell.
+  tcsetattr(input_fd_, TCSAFLUSH, &original_modes_);
   disarm_fatal_signals();
   disarm_break_signal();
   terminfo_release();

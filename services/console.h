@@ -41,7 +41,9 @@ class Console : public KeyboardSource {
   // extended key; code 3 for a pending break notice. Never waits.
   TextValue key_poll();
 
-  // KeyboardSource, for the keyboard device "KYBD:".
+  // KeyboardSource, for the keyboard device "KYBD:": waits for a character
+  // key (extended keys are passed over); nothing is shown. A break, Ctrl-C
+  // included, ends the program as it does at a prompt.
   int read_character() override;
 
   int width() const;

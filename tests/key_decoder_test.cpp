@@ -73,9 +73,13 @@ TEST(KeyDecoder, CompleteKeys) {
       {"\x1b[15;5~", ext(98), 7},
       {"\x1b[1;2A", ext(72), 6},  // Shift-Up: the PC has no code of its own
       {"\x1b[Z", ext(15), 3},
-      {"\x1b"
-       "a",
-       chr(27), 1},  // Esc, then "a" on its own
+      {"\033f", ext(33), 2},   // Alt-F
+      {"\033Q", ext(16), 2},   // Alt-Q
+      {"\033m", ext(50), 2},   // Alt-M
+      {"\0331", ext(120), 2},  // Alt-1
+      {"\0330", ext(129), 2},  // Alt-0
+      {"\x1b\r", chr(27), 1},  // Esc, then Enter on its own
+      {"\x1b\x1b[A", chr(27), 1},
   };
   for (const Case& c : cases) {
     for (const std::vector<KeySequence>& table : {std::vector<KeySequence>{}, kTmuxKeys}) {
@@ -117,9 +121,8 @@ TEST(KeyDecoder, UnknownSequencesAreDropped) {
       {"\x1b[1\x01", 3},
       {"\xff", 1},
       {"\xe2\x82\xac", 3},  // €
-      {"\xc3"
-       "A",
-       1},
+      {std::string("\xc3") + "A", 1},
+      {"\x1b.", 2},
   };
   for (const Case& c : cases) {
     DecodedKey decoded = decode_key(c.bytes, kTmuxKeys, false);

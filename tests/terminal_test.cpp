@@ -51,6 +51,18 @@ class Pty : public ::testing::Test {
   void type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // Typed bytes reach the program's side a moment later; waits until they
+  // have all arrived there, so that a key poll sees them.
+  void type_and_wait(const std::string& bytes) {
+    type(bytes);
+    for (int i = 0; i < 2000; ++i) {
+      int waiting = 0;
+      if (ioctl(slave_, FIONREAD, &waiting) == 0 && waiting >= static_cast<int>(bytes.size()))
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "typed bytes never arrived";
+  }
   // What the program sent to the terminal so far.
   std::string shown() {
     std::string bytes;
@@ -119,13 +131,22 @@ TEST_F(Pty, KeysFromTheTerminal) {
   EXPECT_EQ(escape.code, 27);
 }
 
+TEST_F(Pty, KeyPollDoesNotWaitAfterAnUnknownSequence) {
+  std::unique_ptr<TerminalConsole> terminal = open_terminal();
+  if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
+  Console console(*terminal);
+  type_and_wait("\x1b[99~");
+  EXPECT_EQ(console.key_poll(), "");
+  type_and_wait("\x1bOP");
+  EXPECT_EQ(console.key_poll(), std::string({'\0', ';'}));
+}
+
 TEST_F(Pty, ControlCIsTheBreakKey) {
   std::unique_ptr<TerminalConsole> terminal = open_terminal();
   if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
   Console console(*terminal);
   console.prepare();
-  type("F\x03");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  type_and_wait("F\x03");
   EXPECT_EQ(console.key_poll(), "\x03");  // before the key typed ahead of it
   EXPECT_EQ(console.key_poll(), "F");
   type("AB\x03");
