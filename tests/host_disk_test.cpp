@@ -161,6 +161,31 @@ TEST_F(RealDiskTest, ReadWriteKeepsContentOfLowerCaseFile) {
   EXPECT_EQ(::access((dir_ / "BBS.TMP").c_str(), F_OK), -1);
 }
 
+TEST_F(RealDiskTest, WritesAreInTheFileAtOnce) {
+  RealDisk disk = make_disk();
+  std::unique_ptr<BlockFile> file = disk.open('C', "BBS.TMP", Access::ReadWrite);
+  std::vector<std::uint8_t> block(128, 0);
+  // Grow far enough that later writes land inside the mapped part.
+  for (std::uint64_t at = 0; at < 256 * 1024; at += 128) file->write_at(at, block.data(), 128);
+  const std::uint8_t record[] = {'R', 'E', 'C'};
+  file->write_at(1000, record, 3);
+  file->write_at(200 * 1024, record, 3);
+  // Another reader of the file sees every byte before the file is closed.
+  std::string seen = read_host_file(dir_ / "BBS.TMP");
+  ASSERT_EQ(seen.size(), 256u * 1024);
+  EXPECT_EQ(seen.substr(1000, 3), "REC");
+  EXPECT_EQ(seen.substr(200 * 1024, 3), "REC");
+  // And a change made by another writer is what the next read gives.
+  int other = ::open((dir_ / "BBS.TMP").c_str(), O_WRONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::pwrite(other, "XYZ", 3, 1000), 3);
+  ::close(other);
+  std::uint8_t back[3] = {};
+  file->read_at(1000, back, 3);
+  EXPECT_EQ(std::string(back, back + 3), "XYZ");
+  file->close();
+}
+
 TEST_F(RealDiskTest, ReadingPastTheEndGivesNothing) {
   write_host_file(dir_ / "DIR01", "abc");
   RealDisk disk = make_disk();
