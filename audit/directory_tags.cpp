@@ -20,12 +20,11 @@ DirectoryTag tag_of_listing(const TextValue& listing_name) {
   return tag;
 }
 
-void record_finding(const LookupResult& result, const TextValue& key,
-                    const TextValue& listing_name, TagTable& tags, ReportChannel& report) {
+void record_finding(const LookupResult& result, const TextValue& key, const TextValue& listing_name,
+                    TagTable& tags, ReportChannel& report) {
   if (!result.hit) {
-    at(820, [&] {
-      report.line(join(join(join(key, "  IN "), listing_name), " NOT FOUND ON DISK"));
-    });
+    at(820,
+       [&] { report.line(join(join(join(key, "  IN "), listing_name), " NOT FOUND ON DISK")); });
     return;
   }
   DirectoryTag& tag = tags[result.position];

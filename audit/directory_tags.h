@@ -37,7 +37,7 @@ DirectoryTag tag_of_listing(const TextValue& listing_name);
 // Steps 820-890: a miss is reported "NOT FOUND ON DISK"; a hit on a position
 // that a listing has named already is reported "DUPLICATED IN DIR"; either way
 // a hit tags the position with the current listing.
-void record_finding(const LookupResult& result, const TextValue& key,
-                    const TextValue& listing_name, TagTable& tags, ReportChannel& report);
+void record_finding(const LookupResult& result, const TextValue& key, const TextValue& listing_name,
+                    TagTable& tags, ReportChannel& report);
 
 }  // namespace dl

@@ -51,7 +51,8 @@ void read_listing(ListingAudit& audit) {
 void check_one_listing(ListingAudit& audit) {
   try {
     bool no_listing = false;
-    at(1150, [&] { no_listing = compare(rightmost(audit.listing_name, 3), "DIR") == Order::Equal; });
+    at(1150,
+       [&] { no_listing = compare(rightmost(audit.listing_name, 3), "DIR") == Order::Equal; });
     if (no_listing) return;
     at(1160, [&] { audit.console.line(join("CHECKING ", audit.listing_name)); });
     read_listing(audit);

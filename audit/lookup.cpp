@@ -18,7 +18,7 @@ LookupResult lookup(CatalogueStore& store, int count, const TextValue& key) {
   if (count == 0) return result;
   int low = 1;  // step 730
   int high = count;
-  int middle_position = (high - low) / 2;  // step 740
+  int middle_position = (high - low) / 2;                      // step 740
   while (high != low && high + 1 != low && high - 1 != low) {  // step 750
     TextValue probed = key_at(store, 755, middle_position);
     Order order = compare(key, probed);

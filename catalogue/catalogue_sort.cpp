@@ -5,10 +5,10 @@
 namespace dl {
 
 void sort_catalogue(CatalogueStore& store, int count) {
-  for (int gap = count / 2; gap > 0; gap /= 2) {       // steps 280, 290, 360, 370
+  for (int gap = count / 2; gap > 0; gap /= 2) {          // steps 280, 290, 360, 370
     for (int outer = gap + 1; outer <= count; ++outer) {  // step 300
-      int inner = outer - gap;                             // step 310
-      while (inner > 0) {                                  // step 320
+      int inner = outer - gap;                            // step 310
+      while (inner > 0) {                                 // step 320
         CatalogueEntry a;
         CatalogueEntry b;
         at(325, [&] { a = store.read_entry(inner); });

@@ -9,7 +9,8 @@ namespace {
 std::optional<std::string> add_drive(const std::string& value, HostOptions& options) {
   std::optional<DriveMapping> mapping = parse_drive_mapping(value);
   if (!mapping) {
-    return "--drive wants LETTER=DIRECTORY with a letter A to Y, as in --drive D=/srv/bbs/dl, not '" +
+    return "--drive wants LETTER=DIRECTORY with a letter A to Y, as in --drive D=/srv/bbs/dl, not "
+           "'" +
            value + "'";
   }
   if (options.drives.count(mapping->letter) != 0) {
@@ -56,7 +57,8 @@ std::optional<std::string> parse_host_options(int argc, char** argv, HostOptions
 }
 
 std::string usage_text(const std::string& program) {
-  return "Usage: " + program + " [--drive L=DIR]... [--printer TARGET]\n"
+  return "Usage: " + program +
+         " [--drive L=DIR]... [--printer TARGET]\n"
          "Audits a bulletin board's download area: every file on the drives you\n"
          "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
          "and the report's target are asked for on the console.\n"

@@ -134,10 +134,9 @@ class HostFile : public BlockFile {
   // every access to pread and pwrite.
   void remap() {
     if (!mapped_wanted_ || size_ == 0) return;
-    void* address = mapped_ == nullptr
-                        ? ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED,
-                                 descriptor_.get(), 0)
-                        : ::mremap(mapped_, mapped_length_, size_, MREMAP_MAYMOVE);
+    void* address = mapped_ == nullptr ? ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED,
+                                                descriptor_.get(), 0)
+                                       : ::mremap(mapped_, mapped_length_, size_, MREMAP_MAYMOVE);
     if (address == MAP_FAILED) {
       unmap();
       mapped_wanted_ = false;

@@ -92,7 +92,7 @@ void sequence(Run& run) {
   at(560, [&] { run.system_drive = console.prompted_input("ENTER DRIVE WITH BBSYSTEM "); });
   at(570, [&] { console.line(); });
 
-  ListingAudit audit{run.channels, console,  run.trap,   run.store,  run.count,
+  ListingAudit audit{run.channels, console,    run.trap,   run.store, run.count,
                      run.tags,     run.report, run.search, run.block, run.listing_name};
   at(580, [&] { run.pattern = join(join(run.download_drive, ":DIR??"), character_of_code(0)); });
   at(590, [&] { check_download_listings(audit, run.pattern, run.download_drive); });

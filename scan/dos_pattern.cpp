@@ -31,8 +31,7 @@ bool fill_field(const std::string& part, std::size_t width, std::string& out) {
 
 }  // namespace
 
-std::optional<DosPattern> parse_dos_pattern(const std::string& specification,
-                                            char current_drive) {
+std::optional<DosPattern> parse_dos_pattern(const std::string& specification, char current_drive) {
   std::string spec = specification.substr(0, specification.find('\0'));
   DosPattern pattern{current_drive, {}};
   std::size_t colon = spec.find(':');

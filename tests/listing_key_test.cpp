@@ -17,7 +17,7 @@ TEST(ListingKey, BothShapes) {
       {"README", "README "},
       {"MODEM.C", "MODEM    C"},
       {"MODEM    DOC.X", "MODEM    DOC"},  // a dot past column 12: columnar
-      {"ABCDEFGHI.TX", "ABCDEFGHI TX"},                   // name past 8 is kept whole
+      {"ABCDEFGHI.TX", "ABCDEFGHI TX"},    // name past 8 is kept whole
       {".HIDDEN", "         HID"},
       {"\tTAB.TXT", "\tTAB     TXT"},
       {"mixed.Txt", "mixed    Txt"},
@@ -29,11 +29,15 @@ TEST(ListingKey, BothShapes) {
 TEST(ListingKey, WhichLinesNameAFile) {
   EXPECT_TRUE(names_a_file("MODEM.DOC"));
   EXPECT_TRUE(names_a_file("\tTAB.TXT"));
-  EXPECT_TRUE(names_a_file("\x7f" "X"));
+  EXPECT_TRUE(
+      names_a_file("\x7f"
+                   "X"));
   EXPECT_FALSE(names_a_file(""));
   EXPECT_FALSE(names_a_file(" continued description"));
   EXPECT_FALSE(names_a_file("* comment"));
-  EXPECT_FALSE(names_a_file("\x80" "BOX"));
+  EXPECT_FALSE(
+      names_a_file("\x80"
+                   "BOX"));
   EXPECT_FALSE(names_a_file("\xff"));
 }
 

@@ -30,8 +30,8 @@ TEST(ReportChannel, PrinterBreaksAtEightyColumns) {
   f.report.open("LPT1:");
   f.report.line(std::string(80, 'A'));
   f.report.line(std::string(81, 'B'));
-  EXPECT_EQ(f.printer.sent_text(), std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') +
-                                       "\r\nB\r\n");
+  EXPECT_EQ(f.printer.sent_text(),
+            std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') + "\r\nB\r\n");
 }
 
 TEST(ReportChannel, ControlBytesDoNotMoveThePrinterColumn) {
@@ -96,9 +96,8 @@ TEST(DirectoryTag, FromListingNames) {
     std::string name;
     int tag;
   } cases[] = {
-      {"B:DIR07", 7},   {"B:DIR7", 7},      {"B:DIR99", 99}, {"B:DIRAB", 0},
-      {"B:DIR-1", -1},  {"C:BBSYSTEM", 100}, {"B:DIR&7", 7}, {"B:DIR1E", 1},
-      {"B:DIR1%", 1},   {"B:DIR01", 1},
+      {"B:DIR07", 7},      {"B:DIR7", 7},  {"B:DIR99", 99}, {"B:DIRAB", 0}, {"B:DIR-1", -1},
+      {"C:BBSYSTEM", 100}, {"B:DIR&7", 7}, {"B:DIR1E", 1},  {"B:DIR1%", 1}, {"B:DIR01", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(tag_of_listing(c.name), c.tag) << c.name;
 }

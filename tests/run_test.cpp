@@ -131,8 +131,7 @@ TEST(Run, PrinterFailuresEndTheRun) {
     printer.answer(3, c.status);
     Result result = run(CatalogueKind::WorkFile, disk, printer, "D\nP\nC\n\n\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(has_line(result.transcript, c.error_line))
-        << result.transcript;
+    EXPECT_TRUE(has_line(result.transcript, c.error_line)) << result.transcript;
     EXPECT_EQ(printer.sent_text(), "MOD");  // bytes before the failure stay sent
     EXPECT_FALSE(disk.contents('C', "BBS.TMP").has_value());
   }
@@ -191,9 +190,7 @@ TEST(Run, FailuresAreReportedWithTheirSteps) {
     disk.fail(c.operation, c.nth, c.error_number);
     Result result = run(CatalogueKind::WorkFile, disk, "CD\nF\nC\n\n\n");
     EXPECT_EQ(result.status, 1) << c.what;
-    EXPECT_TRUE(has_line(result.transcript, c.error_line))
-        << c.what << "\n"
-        << result.transcript;
+    EXPECT_TRUE(has_line(result.transcript, c.error_line)) << c.what << "\n" << result.transcript;
     EXPECT_FALSE(disk.contents('C', "BBS.TMP").has_value()) << c.what;
   }
 }

@@ -56,11 +56,11 @@ TEST(DosPattern, WildcardMatching) {
     std::string pattern, name;
     bool matched;
   } cases[] = {
-      {"C:*.*", "COMMAND.COM", true}, {"C:*.*", "README", true},   {"C:*.*", "A.B", true},
-      {"C:DIR??", "DIR", true},       {"C:DIR??", "DIR7", true},   {"C:DIR??", "DIR12", true},
+      {"C:*.*", "COMMAND.COM", true}, {"C:*.*", "README", true},    {"C:*.*", "A.B", true},
+      {"C:DIR??", "DIR", true},       {"C:DIR??", "DIR7", true},    {"C:DIR??", "DIR12", true},
       {"C:DIR??", "DIRAB", true},     {"C:DIR??", "DIR123", false}, {"C:DIR??", "DIR1.TXT", false},
-      {"C:DIR??", "DI", false},       {"C:DIR99", "DIR99", true},  {"C:dir??", "DIR01", true},
-      {"C:*", "README", true},        {"C:*", "READ.ME", false},   {"C:A*.Z*", "ABC.ZIP", true},
+      {"C:DIR??", "DI", false},       {"C:DIR99", "DIR99", true},   {"C:dir??", "DIR01", true},
+      {"C:*", "README", true},        {"C:*", "READ.ME", false},    {"C:A*.Z*", "ABC.ZIP", true},
   };
   for (const Case& c : cases) {
     auto pattern = parse_dos_pattern(c.pattern + '\0', 'C');
@@ -70,7 +70,8 @@ TEST(DosPattern, WildcardMatching) {
 }
 
 TEST(DosPattern, InvalidSpecifications) {
-  for (std::string spec : {":*.*", "CD:*.*", " :*.*", "1:*.*", ",:*.*", "C:A B", "C:.X", "C:A.B.C"}) {
+  for (std::string spec :
+       {":*.*", "CD:*.*", " :*.*", "1:*.*", ",:*.*", "C:A B", "C:.X", "C:A.B.C"}) {
     EXPECT_FALSE(parse_dos_pattern(spec + '\0', 'C')) << spec;
   }
   auto pattern = parse_dos_pattern("DIR??\0"s, 'C');
@@ -147,7 +148,7 @@ TEST(FileKey, FromMatchNames) {
   struct Case {
     std::string name, key;
   } cases[] = {
-      {"COMMAND.COM", "COMMAND  COM"}, {"README", "README      "}, {"A.B", "A        B  "},
+      {"COMMAND.COM", "COMMAND  COM"},  {"README", "README      "}, {"A.B", "A        B  "},
       {"ABCDEFGH.XYZ", "ABCDEFGH XYZ"}, {"X.YZ", "X        YZ "},
   };
   for (const Case& c : cases) {

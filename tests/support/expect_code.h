@@ -5,12 +5,12 @@
 
 #include "services/failure.h"
 
-#define EXPECT_CODE(expected_code, statement)                                     \
-  do {                                                                   \
-    try {                                                                \
-      statement;                                                         \
+#define EXPECT_CODE(expected_code, statement)                                      \
+  do {                                                                             \
+    try {                                                                          \
+      statement;                                                                   \
       ADD_FAILURE() << #statement " raised nothing, expected " << (expected_code); \
-    } catch (const ::dl::Failure& raised_failure) {                      \
-      EXPECT_EQ(raised_failure.code, (expected_code)) << #statement;              \
-    }                                                                    \
+    } catch (const ::dl::Failure& raised_failure) {                                \
+      EXPECT_EQ(raised_failure.code, (expected_code)) << #statement;               \
+    }                                                                              \
   } while (false)
