@@ -8,6 +8,7 @@
 
 #include "host/break_signal.h"
 #include "host/input_wait.h"
+#include "host/write_all.h"
 #include "services/cp437.h"
 
 namespace dl::host {
@@ -49,21 +50,10 @@ void ScriptConsole::line_ended() {
 
 void ScriptConsole::flush() {
   if (output_fd_ < 0 || output_.empty()) return;
-  std::size_t done = 0;
-  while (!output_broken_ && done < output_.size()) {
-    ssize_t count = write(output_fd_, output_.data() + done, output_.size() - done);
-    if (count > 0) {
-      done += static_cast<std::size_t>(count);
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else if (count < 0 && errno == EAGAIN) {
-      pollfd writable{output_fd_, POLLOUT, 0};
-      poll(&writable, 1, 1000);
-    } else {
-      // Nobody reads the transcript any more (EPIPE, a full disk): the run
-      // goes on without it.
-      output_broken_ = true;
-    }
+  // Nobody reading the transcript any more (EPIPE, a full disk) does not
+  // stop the run.
+  if (!output_broken_ && !write_all(output_fd_, output_.data(), output_.size())) {
+    output_broken_ = true;
   }
   output_.clear();
 }

@@ -11,6 +11,7 @@
 #include "host/break_signal.h"
 #include "host/input_wait.h"
 #include "host/terminfo.h"
+#include "host/write_all.h"
 #include "services/break_notice.h"
 #include "services/cp437.h"
 
@@ -262,20 +263,8 @@ void TerminalConsole::place_cursor() {
 }
 
 void TerminalConsole::write_out(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t count = write(output_fd_, bytes.data() + done, bytes.size() - done);
-    if (count > 0) {
-      done += static_cast<std::size_t>(count);
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else if (count < 0 && errno == EAGAIN) {
-      pollfd writable{output_fd_, POLLOUT, 0};
-      poll(&writable, 1, 1000);
-    } else {
-      return;  // the terminal is gone; nothing can show the screen any more
-    }
-  }
+  // A terminal that is gone shows nothing any more; the run goes on.
+  write_all(output_fd_, bytes.data(), bytes.size());
 }
 
 void TerminalConsole::flush() {

@@ -9,24 +9,15 @@
 
 #include "host/host_error.h"
 #include "services/failure.h"
+#include "support/expect_code.h"
 #include "support/fake_disk.h"
 
 namespace dl {
 namespace {
 
 using host::HostOp;
+using test::code_of;
 using test::FakeDisk;
-
-// The code an operation raises, or -1 when it returns.
-template <typename Body>
-int code_of(Body&& body) {
-  try {
-    body();
-  } catch (const Failure& failure) {
-    return failure.code;
-  }
-  return -1;
-}
 
 class ScriptedKeyboard : public KeyboardSource {
  public:

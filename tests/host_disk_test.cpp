@@ -12,6 +12,7 @@
 #include "host/real_disk.h"
 #include "services/channels.h"
 #include "services/failure.h"
+#include "support/expect_code.h"
 #include "support/private_mounts.h"
 #include "support/temp_directory.h"
 
@@ -19,20 +20,10 @@ namespace dl::host {
 namespace {
 
 using test::ChildOutcome;
+using test::code_of;
 using test::read_host_file;
 using test::TempDirectory;
 using test::write_host_file;
-
-// The code an operation raises, or -1 when it returns.
-template <typename Body>
-int code_of(Body&& body) {
-  try {
-    body();
-  } catch (const Failure& failure) {
-    return failure.code;
-  }
-  return -1;
-}
 
 std::string text_of(BlockFile& file) {
   std::string bytes(static_cast<std::size_t>(file.size()), '\0');

@@ -5,6 +5,21 @@
 
 #include "services/failure.h"
 
+namespace dl::test {
+
+// The code an operation raises, or -1 when it returns.
+template <typename Body>
+int code_of(Body&& body) {
+  try {
+    body();
+  } catch (const Failure& failure) {
+    return failure.code;
+  }
+  return -1;
+}
+
+}  // namespace dl::test
+
 #define EXPECT_CODE(expected_code, statement)                                      \
   do {                                                                             \
     try {                                                                          \
