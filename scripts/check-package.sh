@@ -9,7 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-package=${1:-$(ls build-pkg/dlaudit_*.deb 2>/dev/null | head -1)}
+packages=(build-pkg/dlaudit_*.deb)
+package=${1:-${packages[0]}}
 built=${2:-build}
 [[ -n "$package" && -f "$package" ]] || { echo "no package; run scripts/package.sh" >&2; exit 2; }
 [[ -x "$built/dlaudit" && -x "$built/dlauditm" ]] || { echo "no programs in $built/" >&2; exit 2; }
