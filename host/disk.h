@@ -15,12 +15,18 @@ namespace dl::host {
 // An open host file, read and written at byte offsets.
 class BlockFile {
  public:
+  // Releases the file without reporting anything; call close() to hear of a
+  // failure that the host reports only when the file is released.
   virtual ~BlockFile() = default;
   // Reads up to `count` bytes at `offset`; fewer (0 included) at the end.
   virtual std::size_t read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) = 0;
-  // Writes all `count` bytes at `offset`, extending the file as needed.
+  // Writes all `count` bytes at `offset`, extending the file as needed. A
+  // failure may leave part of the bytes written.
   virtual void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) = 0;
   virtual std::uint64_t size() = 0;
+  // Releases the file; raises what the host reports then (as a write would).
+  // Nothing may be called after it, whether it raised or not.
+  virtual void close() = 0;
 };
 
 enum class Access {
@@ -30,7 +36,9 @@ enum class Access {
 };
 
 // A DOS name here is the upper-case form "NAME.EXT", or "NAME" without
-// extension, as a program would write it: no blanks, no drive.
+// extension, as a program would write it: no blanks, no drive. A name that is
+// not a valid 8.3 name (dos_name.h) names no file: it is never found, and
+// making it raises 67 "Too many files".
 class Disk {
  public:
   virtual ~Disk() = default;
@@ -41,12 +49,14 @@ class Disk {
   // The visible files of the drive's directory, by DOS name, in ascending byte
   // order. An unmapped letter has none. A missing mapped directory raises 71.
   virtual std::vector<std::string> list(char letter) = 0;
+  // False for an unmapped letter; a missing mapped directory raises 71.
   virtual bool exists(char letter, const std::string& dos_name) = 0;
   // Null only for Access::Read when no visible file has that name (and for an
-  // unmapped letter); every other failure is raised.
+  // unmapped letter); every other failure is raised. Making a file on an
+  // unmapped letter raises 71.
   virtual std::unique_ptr<BlockFile> open(char letter, const std::string& dos_name,
                                           Access access) = 0;
-  // Raises 53 when there is no such file.
+  // Raises 53 when there is no such file, 71 for an unmapped letter.
   virtual void remove(char letter, const std::string& dos_name) = 0;
 };
 

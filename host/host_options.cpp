@@ -1,21 +1,21 @@
 #include "host/host_options.h"
 
+#include "host/drive_map.h"
+#include "host/printer_target.h"
+
 namespace dl::host {
 namespace {
 
 std::optional<std::string> add_drive(const std::string& value, HostOptions& options) {
-  if (value.size() < 3 || value[1] != '=') {
-    return "--drive wants LETTER=DIRECTORY, as in --drive D=/srv/bbs/files, not '" + value + "'";
+  std::optional<DriveMapping> mapping = parse_drive_mapping(value);
+  if (!mapping) {
+    return "--drive wants LETTER=DIRECTORY with a letter A to Y, as in --drive D=/srv/bbs/dl, not '" +
+           value + "'";
   }
-  char letter = value[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
-  if (letter < 'A' || letter > 'Y') {
-    return "--drive: '" + value.substr(0, 1) + "' is no drive letter (A to Y)";
+  if (options.drives.count(mapping->letter) != 0) {
+    return std::string("--drive: drive ") + mapping->letter + " is mapped twice";
   }
-  if (options.drives.count(letter) != 0) {
-    return std::string("--drive: drive ") + letter + " is mapped twice";
-  }
-  options.drives[letter] = value.substr(2);
+  options.drives[mapping->letter] = mapping->directory;
   return std::nullopt;
 }
 
@@ -43,7 +43,9 @@ std::optional<std::string> parse_host_options(int argc, char** argv, HostOptions
       if (name == "--drive") {
         if (auto message = add_drive(*value, options)) return message;
       } else {
-        if (value->empty()) return "--printer wants a device, a file or |COMMAND";
+        if (value->empty() || !parse_printer_target(*value)) {
+          return "--printer wants a device or file path, or |COMMAND, not '" + *value + "'";
+        }
         options.printer = *value;
       }
     } else {

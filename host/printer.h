@@ -7,7 +7,7 @@ namespace dl::host {
 
 // The printer's status after a byte, as its port reports it.
 struct PrinterStatus {
-  bool timeout = false;       // the byte was not taken within the time limit
+  bool timeout = false;  // the byte was not taken within the time limit
   bool io_error = false;
   bool out_of_paper = false;
 };
@@ -19,8 +19,14 @@ class Printer {
   virtual bool present() = 0;
   // Sends the initialise signal; called once at program start when present.
   virtual void initialise() = 0;
-  // Hands one byte to the printer and reports the status after it.
+  // Hands one byte to the printer and reports the status after it. Bytes
+  // already taken stay taken whatever a later byte reports.
   virtual PrinterStatus send(std::uint8_t byte) = 0;
+  // Ends the run's printing: the target is closed and a spooler command is
+  // waited for, so that its job holds every byte taken. Called once at program
+  // end; nothing is sent after it. The status tells whether the target ended
+  // cleanly; closing the report channel raises no code from it.
+  virtual PrinterStatus finish() { return {}; }
 };
 
 }  // namespace dl::host

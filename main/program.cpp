@@ -9,9 +9,11 @@
 #include "catalogue/disk_catalogue.h"
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
+#include "host/drive_map.h"
 #include "host/host_options.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
+#include "host/printer_timeout.h"
 #include "host/real_disk.h"
 #include "main/run.h"
 #include "scan/find_file.h"
@@ -59,7 +61,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
     channels.close_all();
   } catch (const Failure&) {
   }
-  printer.finish();
+  printer.finish();  // a spooler job is handed over; nothing is left to report to
   console.restore();
   return status;
 }
@@ -79,8 +81,9 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
     std::cout << program << " " << DLAUDIT_VERSION << "\n";
     return kExitNormal;
   }
-  std::map<char, std::string> drives = options.drives;
-  drives.emplace('C', ".");  // the working directory, unless mapped
+  host::DriveMap drives;
+  drives.set('C', ".");  // the working directory, unless mapped
+  for (const auto& [letter, directory] : options.drives) drives.set(letter, directory);
   host::RealDisk disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());

@@ -30,17 +30,17 @@ struct Run {
   CatalogueStore& store;
   DiskCatalogue* work_file;  // dlaudit only
 
-  TextValue drive_list;
+  TextValue drive_list{};
   int count = 0;  // N
-  TextValue choice;
-  TextValue channel_name;
-  TextValue download_drive;
-  TextValue upload_drive;
-  TextValue system_drive;
-  TextValue pattern;
-  TextValue listing_name;
+  TextValue choice{};
+  TextValue channel_name{};
+  TextValue download_drive{};
+  TextValue upload_drive{};
+  TextValue system_drive{};
+  TextValue pattern{};
+  TextValue listing_name{};
   TagTable tags{0};  // sized to the store's capacity when the run is made
-  SearchBlock block;
+  SearchBlock block{};
 };
 
 // The whole run from step 10 to step 700; ends by throwing ProgramEnd.

@@ -2,7 +2,27 @@
 // reading text, writing text, or fixed-length records.
 //
 // Every operation that cannot do its work raises an ErrorCode and does not
-// return; the codes are those of the channel failure table.
+// return. The codes, by operation (checked in the order given):
+//   open:   malformed name => 52; number outside 1-127 => 52; number open => 55;
+//           Records mode with a record length below 0 or above 32767 => 5;
+//           device: CAS1 COM1 COM2, or KYBD without a keyboard => 68; a direction
+//           the device lacks (KYBD writing, SCRN and LPTn reading, any device in
+//           Records mode) => 54; LPTn writing without that port => 68;
+//           reading a missing file => 53; writing a file open on another
+//           channel => 55; a file that cannot be made => 67; no memory => 7
+//   read_line:    not open => 52; writing => 62; records => 54; at the end => 62
+//   end_of_input: not open => 52; writing or records => 54; keyboard => 5
+//   write:        not open => 52; not writing, or a device => 54
+//   fields:       not open => 52; not records => 54; (record_file.h)
+//   records:      not open or not records => 54; (record_file.h)
+//   delete_file:  malformed or device name => 64; no such file => 53; open => 55
+// and from the disk 70 "Disk Write Protect", 71 "Disk not Ready", 72 "Disk
+// Media Error". A block write for which the disk has no room raises 61 "Disk
+// full" and closes the channel at once: nothing more reaches that file, not
+// even the 0x1A of a text file. Another refused block write raises 57.
+//
+// The keyboard device's lines come from the KeyboardSource; the screen and the
+// printer are opened and closed here, but their bytes are the report channel's.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "services/file_name.h"
 #include "services/text_value.h"
 
 namespace dl {
@@ -23,24 +44,6 @@ enum class ChannelMode { Input, Output, Records };
 
 enum class ChannelTarget { DiskFile, Keyboard, Screen, Printer };
 
-// A file or device name as open and delete read it.
-struct ResolvedName {
-  enum class Kind { Malformed, DiskFile, Device };
-  Kind kind = Kind::Malformed;
-  char drive = 0;        // DiskFile: A-Y, upper case
-  std::string device;    // Device: "KYBD", "SCRN", "LPT1", ..., upper case
-  std::string form83;    // DiskFile: 11 characters, name and extension blank-filled
-  std::string dos_name;  // DiskFile: "NAME.EXT" or "NAME", upper case, no blanks
-};
-
-// Resolution, with the current drive for names without a prefix:
-//   "BBS.ERR"   => DiskFile current "BBS     ERR"   "b:dir07" => DiskFile B "DIR07      "
-//   "LPT1:"     => Device LPT1                      "KYBD:DIR99" => Device KYBD
-//   "AB:DIR99"  => Malformed (no such device)       "Z:X", ":X", "1:X" => Malformed
-//   ".X", "ABCDEFGHI.X", a byte below 0x20          => Malformed
-//   "ABCDEFGHIJKL" => "ABCDEFGHIJK" (no dot: 9-11 become the extension; the rest dropped)
-ResolvedName resolve_name(const TextValue& name, char current_drive);
-
 // Where the keyboard device's bytes come from.
 class KeyboardSource {
  public:
@@ -52,27 +55,32 @@ class KeyboardSource {
 class Channels {
  public:
   // `printer_present` decides whether "LPT1" exists; LPT2 and LPT3 never do.
+  // Without a keyboard, "KYBD" is not provided.
   Channels(host::Disk& disk, bool printer_present, KeyboardSource* keyboard);
+  // Closes what is still open, as close_all() would, and reports nothing.
   ~Channels();
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
-  // `record_length` is used in Records mode only; 0 means 128.
+  // `record_length` is used in Records mode only; 0 means 128. A failed open
+  // leaves the number closed.
   void open(int number, ChannelMode mode, const TextValue& name, int record_length = 0);
   bool is_open(int number) const;
   // The target of an open channel; raises 52 when it is not open.
   ChannelTarget target(int number) const;
 
-  // Reading mode: one line of at most 255 characters.
+  // Reading mode: one line of at most 255 characters (text_reader.h).
   TextValue read_line(int number);
-  // Reading mode: true when nothing but the end of the data (or 0x1A) is left.
+  // Reading mode on a disk file: true when nothing but the end of the data (or
+  // a 0x1A) is left; false when only NULs are left. Consumes nothing.
   bool end_of_input(int number);
 
   // Writing mode on a disk file: the bytes join the pending block; a full block
-  // is written when the next byte arrives. Device targets are not written here.
+  // is written when the next byte arrives (text_writer.h).
   void write(int number, const TextValue& bytes);
 
-  // Records mode: fields laid out from the first byte of the record buffer.
+  // Records mode: fields laid out from the first byte of the record buffer,
+  // replacing any declared before.
   void declare_fields(int number, const std::vector<int>& widths);
   // The bytes of field `index` (from 0) in the record buffer, exactly its width.
   TextValue field(int number, int index) const;
@@ -81,10 +89,12 @@ class Channels {
   void write_record(int number, int record);
   void read_record(int number, int record);
 
-  // A writing disk channel gets its 0x1A and last block first. Closing a number
-  // that is not open does nothing.
+  // A writing disk channel gets its 0x1A and last block first. The number is
+  // free afterwards even when that fails (the failure is then raised).
+  // Closing a number that is not open does nothing.
   void close(int number);
-  // Closes every open channel, the most recently opened first.
+  // Closes every open channel, the most recently opened first; when closing
+  // one fails, the rest are still closed and the first failure is raised.
   void close_all();
 
   void delete_file(const TextValue& name);
@@ -92,6 +102,13 @@ class Channels {
  private:
   struct Channel;
   Channel* find(int number) const;
+  // A channel in Records mode (54 otherwise).
+  Channel& records_channel(int number) const;
+  // Takes the channel out of the table; its file is released unwritten.
+  void drop(const Channel& channel);
+  bool open_on_disk(char drive, const std::string& dos_name) const;
+  void open_device(Channel& channel, const std::string& device);
+  void open_disk_file(Channel& channel, const ResolvedName& name, int record_length);
 
   host::Disk& disk_;
   bool printer_present_;

@@ -2,7 +2,7 @@
 ## Tags from listing names: DIR07 and DIR7 both tag 7, DIRAB tags 0 (its names
 ## are not remembered), DIR-1 tags -1; a name listed three times gives two
 ## duplicate lines; DIR99 on the download drive is checked twice.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 
 rm -rf "$scratch/c"
 files "$scratch/c" A.TXT B.TXT C.TXT D.TXT

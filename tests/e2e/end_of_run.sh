@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 ## How runs end: answers that run out (status 4, "*Break*", the work file kept,
 ## BBS.ERR complete), an empty catalogue, and the memory program's OVERFLOW.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 
 ## The answers end after the output choice: the next prompt ends the run.
 rm -rf "$scratch/c"
@@ -41,6 +41,15 @@ audit "$DLAUDITM" 'D\nF\nD\n\n\n' --drive "D=$scratch/d"
 expect_status 3
 expect_transcript_has "OVERFLOW"
 expect_transcript_lacks "SORTING"
+[[ ! -e "$scratch/c/BBS.ERR" ]] || fail "a report exists after OVERFLOW"
+
+## The work file takes 32767 entries; the 32768th file stops dlaudit the same way.
+rm -rf "$scratch/d" "$scratch/c"
+mkdir -p "$scratch/c" "$scratch/d"
+(cd "$scratch/d" && seq -f 'F%05g' 1 32768 | xargs touch)
+audit "$DLAUDIT" 'D\nF\nD\n\n\n' --drive "D=$scratch/d"
+expect_status 3
+expect_transcript_has "OVERFLOW"
 [[ ! -e "$scratch/c/BBS.ERR" ]] || fail "a report exists after OVERFLOW"
 
 finish

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 ## Listings that are missing, malformed, empty or odd: the ones the audit
 ## survives, and the one that ends it with an ERROR line.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 
 board() {
   rm -rf "$scratch/c"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 ## The typical run: two drives, two download listings, one file listed twice,
 ## one listed file missing, one file on disk in no listing.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 
 board() {
   rm -rf "$scratch/c" "$scratch/d"

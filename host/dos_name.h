@@ -1,0 +1,29 @@
+// DOS file names as the host's directories show them: which host directory
+// entries the program can see, and by what name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dl::host {
+
+// A valid 8.3 name: 1 to 8 characters, optionally "." and 1 to 3 more; every
+// character printable ASCII (0x21-0x7E) other than " * + , / : ; < = > ? [ \ ] |
+// and at most one dot. Case is not checked.
+//   "DIR01" "MODEM.DOC" "A.B" "12345678.123" "~$X!.#1" => valid
+//   "" ".X" "X." "A.B.C" "ABCDEFGHI" "A.BCDE" "A B" "A*B" "A/B" "\xe9" => invalid
+bool is_dos_name(std::string_view name);
+
+// ASCII letters folded to upper case, every other byte kept.
+//   "Modem.doc" => "MODEM.DOC"   "\xe9x" => "\xe9X"
+std::string upper_case(std::string_view text);
+
+// The DOS name by which a host directory entry is seen, or none when the
+// entry's name, folded to upper case, is not a valid 8.3 name (whether the
+// entry is a regular file is the caller's question).
+//   "dir01" => "DIR01"   "Bbs.Err" => "BBS.ERR"
+//   "." ".." ".profile" "longname.text" "a.b.c" "caf\xc3\xa9" => none
+std::optional<std::string> dos_name_of_host_entry(std::string_view host_name);
+
+}  // namespace dl::host

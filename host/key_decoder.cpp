@@ -1,0 +1,248 @@
+#include "host/key_decoder.h"
+
+#include "services/cp437.h"
+
+namespace dl::host {
+namespace {
+
+using Status = DecodedKey::Status;
+
+constexpr char kEsc = 0x1B;
+
+constexpr int kScanF1 = 59;
+constexpr int kScanF10 = 68;
+constexpr int kScanF11 = 133;
+constexpr int kScanF12 = 134;
+constexpr int kScanHome = 71;
+constexpr int kScanUp = 72;
+constexpr int kScanPgUp = 73;
+constexpr int kScanLeft = 75;
+constexpr int kScanRight = 77;
+constexpr int kScanEnd = 79;
+constexpr int kScanDown = 80;
+constexpr int kScanPgDn = 81;
+constexpr int kScanIns = 82;
+constexpr int kScanDel = 83;
+constexpr int kScanShiftTab = 15;
+constexpr int kScanCtrlAt = 3;
+
+DecodedKey complete(std::size_t consumed, Key key) { return {Status::Complete, consumed, key}; }
+DecodedKey need_more() { return {Status::NeedMore, 0, Key{}}; }
+DecodedKey dropped(std::size_t consumed) { return {Status::Dropped, consumed, Key{}}; }
+DecodedKey character(std::size_t consumed, int code) {
+  return complete(consumed, Key{Key::Kind::Character, code});
+}
+DecodedKey extended(std::size_t consumed, int scan) {
+  return complete(consumed, Key{Key::Kind::Extended, scan});
+}
+DecodedKey lone_escape() { return character(1, 27); }
+
+// The PC code of a key held with modifiers. xterm sends the modifiers as
+// 1 + (1 Shift, 2 Alt, 4 Ctrl).
+int with_modifiers(int scan, int modifier) {
+  int bits = modifier - 1;
+  if (bits <= 0) return scan;
+  bool shift = bits & 1;
+  bool alt = bits & 2;
+  bool ctrl = bits & 4;
+  if (scan >= kScanF1 && scan <= kScanF10) {
+    if (ctrl) return scan + 35;
+    if (alt) return scan + 45;
+    if (shift) return scan + 25;
+  }
+  if (scan == kScanF11 || scan == kScanF12) {
+    int offset = scan - kScanF11;
+    if (ctrl) return 137 + offset;
+    if (alt) return 139 + offset;
+    if (shift) return 135 + offset;
+  }
+  if (ctrl) {
+    switch (scan) {
+      case kScanEnd: return 117;
+      case kScanHome: return 119;
+      case kScanLeft: return 115;
+      case kScanRight: return 116;
+      case kScanPgUp: return 132;
+      case kScanPgDn: return 118;
+      case kScanUp: return 141;
+      case kScanDown: return 145;
+      case kScanIns: return 146;
+      case kScanDel: return 147;
+    }
+  }
+  return scan;
+}
+
+// ESC [ n ~
+int tilde_key(int number) {
+  switch (number) {
+    case 1:
+    case 7: return kScanHome;
+    case 2: return kScanIns;
+    case 3: return kScanDel;
+    case 4:
+    case 8: return kScanEnd;
+    case 5: return kScanPgUp;
+    case 6: return kScanPgDn;
+    case 23: return kScanF11;
+    case 24: return kScanF12;
+  }
+  if (number >= 11 && number <= 15) return kScanF1 + number - 11;
+  if (number >= 17 && number <= 21) return kScanF1 + 5 + number - 17;
+  return -1;
+}
+
+// ESC [ x and ESC O x
+int letter_key(char letter) {
+  switch (letter) {
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': return kScanF1;
+    case 'Q': return kScanF1 + 1;
+    case 'R': return kScanF1 + 2;
+    case 'S': return kScanF1 + 3;
+  }
+  return -1;
+}
+
+// "1;5" => {1, 5}; false when a parameter is not a plain number.
+bool parse_parameters(std::string_view text, std::vector<int>& numbers) {
+  numbers.clear();
+  int value = 0;
+  bool any = false;
+  for (char c : text) {
+    if (c == ';') {
+      numbers.push_back(any ? value : 1);
+      value = 0;
+      any = false;
+    } else if (c >= '0' && c <= '9') {
+      if (value < 1000) value = value * 10 + (c - '0');
+      any = true;
+    } else {
+      return false;
+    }
+  }
+  if (any || !numbers.empty()) numbers.push_back(any ? value : 1);
+  return true;
+}
+
+DecodedKey control_sequence(std::string_view pending, bool final) {
+  std::size_t at = 2;
+  if (at == pending.size()) return final ? lone_escape() : need_more();
+  if (pending[at] == '[') {
+    // The Linux console's F1-F5.
+    if (pending.size() < 4) return final ? lone_escape() : need_more();
+    char letter = pending[3];
+    if (letter >= 'A' && letter <= 'E') return extended(4, kScanF1 + letter - 'A');
+    return dropped(4);
+  }
+  while (at < pending.size() && pending[at] >= 0x30 && pending[at] <= 0x3F) ++at;
+  std::size_t parameters_end = at;
+  while (at < pending.size() && pending[at] >= 0x20 && pending[at] <= 0x2F) ++at;
+  if (at == pending.size()) return final ? lone_escape() : need_more();
+  unsigned char last = static_cast<unsigned char>(pending[at]);
+  // A broken sequence is dropped; the byte that broke it is read on its own.
+  if (last < 0x40 || last > 0x7E) return dropped(at);
+  std::size_t length = at + 1;
+  if (parameters_end != at) return dropped(length);
+
+  std::vector<int> numbers;
+  if (!parse_parameters(pending.substr(2, parameters_end - 2), numbers)) return dropped(length);
+  int first = numbers.empty() ? 1 : numbers[0];
+  int modifier = numbers.size() > 1 ? numbers[1] : 1;
+  int scan = -1;
+  switch (last) {
+    case '~': scan = tilde_key(first); break;
+    case '^':  // rxvt: Ctrl
+      scan = tilde_key(first);
+      modifier = 5;
+      break;
+    case '$':  // rxvt: Shift
+      scan = tilde_key(first);
+      modifier = 2;
+      break;
+    case '@':  // rxvt: Ctrl and Shift
+      scan = tilde_key(first);
+      modifier = 6;
+      break;
+    case 'Z':
+      if (numbers.empty()) return extended(length, kScanShiftTab);
+      break;
+    default: scan = letter_key(static_cast<char>(last)); break;
+  }
+  if (scan < 0) return dropped(length);
+  return extended(length, with_modifiers(scan, modifier));
+}
+
+DecodedKey single_shift(std::string_view pending, bool final) {
+  std::size_t at = 2;
+  while (at < pending.size() && pending[at] >= '0' && pending[at] <= '9') ++at;
+  if (at == pending.size()) return final ? lone_escape() : need_more();
+  int modifier = at > 2 ? pending[at - 1] - '0' : 1;
+  int scan = letter_key(pending[at]);
+  if (scan < 0) return dropped(at + 1);
+  return extended(at + 1, with_modifiers(scan, modifier));
+}
+
+DecodedKey utf8_character(std::string_view pending, bool final) {
+  unsigned char lead = static_cast<unsigned char>(pending[0]);
+  std::size_t length;
+  char32_t code_point;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+  } else {
+    return dropped(1);
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == pending.size()) return final ? dropped(i) : need_more();
+    unsigned char next = static_cast<unsigned char>(pending[i]);
+    if ((next & 0xC0) != 0x80) return dropped(i);
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  int byte = cp437_byte(code_point);
+  if (byte < 0) return dropped(length);
+  return character(length, byte);
+}
+
+}  // namespace
+
+DecodedKey decode_key(std::string_view pending, const std::vector<KeySequence>& table, bool final) {
+  const KeySequence* match = nullptr;
+  bool longer = false;
+  for (const KeySequence& entry : table) {
+    const std::string& bytes = entry.bytes;
+    if (bytes.empty() || (bytes[0] == kEsc && bytes.size() < 2)) continue;
+    if (pending.substr(0, bytes.size()) == bytes) {
+      if (match == nullptr || bytes.size() > match->bytes.size()) match = &entry;
+    } else if (bytes.size() > pending.size() && bytes.compare(0, pending.size(), pending) == 0) {
+      longer = true;
+    }
+  }
+  if (longer && !final) return need_more();
+  if (match != nullptr) return complete(match->bytes.size(), match->key);
+
+  unsigned char first = static_cast<unsigned char>(pending[0]);
+  if (first == kEsc) {
+    if (pending.size() == 1) return final ? lone_escape() : need_more();
+    if (pending[1] == '[') return control_sequence(pending, final);
+    if (pending[1] == 'O') return single_shift(pending, final);
+    return lone_escape();
+  }
+  if (first == 0x7F || first == 0x08) return character(1, 8);
+  if (first == 0x00) return extended(1, kScanCtrlAt);
+  if (first < 0x80) return character(1, first);
+  return utf8_character(pending, final);
+}
+
+}  // namespace dl::host

@@ -1,0 +1,291 @@
+#include "host/real_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "host/dos_name.h"
+#include "host/host_error.h"
+#include "services/failure.h"
+
+namespace dl::host {
+namespace {
+
+[[noreturn]] void raise_host(HostOp operation, int error_number) {
+  raise(error_code_for(operation, error_number));
+}
+
+// A host file descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&&) = delete;
+
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+class HostFile : public BlockFile {
+ public:
+  explicit HostFile(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
+
+  std::size_t read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override {
+    assert(descriptor_.get() >= 0);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t got =
+          ::pread(descriptor_.get(), bytes + done, count - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        raise_host(HostOp::Read, errno);
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override {
+    assert(descriptor_.get() >= 0);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t put = ::pwrite(descriptor_.get(), bytes + done, count - done,
+                             static_cast<off_t>(offset + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        raise_host(HostOp::Write, errno);
+      }
+      // A write that takes nothing without saying why is a refused write.
+      if (put == 0) raise(57);
+      done += static_cast<std::size_t>(put);
+    }
+  }
+
+  std::uint64_t size() override {
+    assert(descriptor_.get() >= 0);
+    struct stat status {};
+    if (::fstat(descriptor_.get(), &status) != 0) raise_host(HostOp::Read, errno);
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
+  void close() override {
+    assert(descriptor_.get() >= 0);
+    // On Linux the descriptor is gone even when close reports EINTR.
+    if (::close(descriptor_.release()) != 0 && errno != EINTR) raise_host(HostOp::Write, errno);
+  }
+
+ private:
+  Descriptor descriptor_;
+};
+
+// A drive's directory, open for the length of one call.
+class Directory {
+ public:
+  explicit Directory(const std::string& path) : stream_(::opendir(path.c_str())) {
+    if (stream_ == nullptr) raise_host(HostOp::List, errno);
+  }
+  ~Directory() { ::closedir(stream_); }
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+
+  int fd() const { return ::dirfd(stream_); }
+
+  struct Entry {
+    std::string dos_name;
+    std::string host_name;
+  };
+
+  // Every visible entry, sorted by DOS name; of entries that fold to the same
+  // DOS name the preferred one comes first.
+  std::vector<Entry> visible_entries() {
+    std::vector<Entry> entries;
+    ::rewinddir(stream_);
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(stream_);
+      if (entry == nullptr) {
+        if (errno != 0) raise_host(HostOp::List, errno);
+        break;
+      }
+      std::optional<std::string> dos_name = dos_name_of_host_entry(entry->d_name);
+      if (dos_name && is_regular(entry->d_name, entry->d_type)) {
+        entries.push_back(Entry{std::move(*dos_name), entry->d_name});
+      }
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      if (a.dos_name != b.dos_name) return a.dos_name < b.dos_name;
+      bool a_exact = a.host_name == a.dos_name;
+      bool b_exact = b.host_name == b.dos_name;
+      if (a_exact != b_exact) return a_exact;
+      return a.host_name < b.host_name;
+    });
+    return entries;
+  }
+
+  // The host name of the visible file seen as `dos_name`.
+  std::optional<std::string> find(const std::string& dos_name) {
+    if (!is_dos_name(dos_name)) return std::nullopt;
+    // The entry named exactly so is preferred; most lookups end here.
+    if (is_regular(dos_name.c_str(), DT_UNKNOWN)) return dos_name;
+    for (Entry& entry : visible_entries()) {
+      if (entry.dos_name == dos_name) return std::move(entry.host_name);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // Symbolic links are followed; a dangling or looping link is no file.
+  bool is_regular(const char* host_name, unsigned char type) const {
+    if (type == DT_REG) return true;
+    if (type != DT_LNK && type != DT_UNKNOWN) return false;
+    struct stat status {};
+    if (::fstatat(fd(), host_name, &status, 0) == 0) return S_ISREG(status.st_mode);
+    switch (errno) {
+      case ENOENT:
+      case ENOTDIR:
+      case ELOOP:
+      case EACCES:
+      case ENAMETOOLONG:
+      case EOVERFLOW: return false;
+      default: raise_host(HostOp::List, errno);
+    }
+  }
+
+  DIR* stream_;
+};
+
+// Opens a file found in the directory; none when it has gone or turned into
+// something other than a regular file since it was found. O_NONBLOCK keeps a
+// FIFO put in its place from blocking the open.
+std::optional<Descriptor> open_found(const Directory& directory, const std::string& host_name,
+                                     int flags, HostOp operation) {
+  Descriptor descriptor(
+      ::openat(directory.fd(), host_name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (descriptor.get() < 0) {
+    if (errno == ENOENT || errno == ELOOP) return std::nullopt;
+    raise_host(operation, errno);
+  }
+  struct stat status {};
+  if (::fstat(descriptor.get(), &status) != 0) raise_host(operation, errno);
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  if (::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) raise_host(operation, errno);
+  return descriptor;
+}
+
+// Makes a new empty file. A host entry of that name that is no visible file
+// (a directory, a dangling link) is left alone, and the file cannot be made.
+Descriptor make_file(const Directory& directory, const std::string& dos_name) {
+  if (!is_dos_name(dos_name)) raise(67);
+  Descriptor descriptor(::openat(directory.fd(), dos_name.c_str(),
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                                 0666));
+  if (descriptor.get() < 0) raise_host(HostOp::Make, errno);
+  return descriptor;
+}
+
+}  // namespace
+
+RealDisk::RealDisk(DriveMap drives, char current_drive)
+    : drives_(std::move(drives)), current_drive_(current_drive) {
+  assert(drives_.has(current_drive_));
+}
+
+bool RealDisk::has_drive(char letter) const {
+  return letter >= kFirstDrive && letter <= kLastDrive && drives_.has(letter);
+}
+
+char RealDisk::current_drive() const { return current_drive_; }
+
+std::vector<std::string> RealDisk::list(char letter) {
+  if (!has_drive(letter)) return {};
+  try {
+    Directory directory(drives_.directory(letter));
+    std::vector<std::string> names;
+    for (Directory::Entry& entry : directory.visible_entries()) {
+      if (names.empty() || names.back() != entry.dos_name) names.push_back(entry.dos_name);
+    }
+    return names;
+  } catch (const std::bad_alloc&) {
+    raise(7);
+  }
+}
+
+bool RealDisk::exists(char letter, const std::string& dos_name) {
+  if (!has_drive(letter)) return false;
+  try {
+    Directory directory(drives_.directory(letter));
+    return directory.find(upper_case(dos_name)).has_value();
+  } catch (const std::bad_alloc&) {
+    raise(7);
+  }
+}
+
+std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_name, Access access) {
+  if (!has_drive(letter)) {
+    if (access == Access::Read) return nullptr;
+    raise(71);
+  }
+  try {
+    Directory directory(drives_.directory(letter));
+    const std::string wanted = upper_case(dos_name);
+    std::optional<std::string> found = directory.find(wanted);
+    switch (access) {
+      case Access::Read: {
+        if (!found) return nullptr;
+        std::optional<Descriptor> opened = open_found(directory, *found, O_RDONLY, HostOp::Open);
+        if (!opened) return nullptr;
+        return std::make_unique<HostFile>(std::move(*opened));
+      }
+      case Access::ReadWrite: {
+        if (found) {
+          std::optional<Descriptor> opened = open_found(directory, *found, O_RDWR, HostOp::Update);
+          if (opened) return std::make_unique<HostFile>(std::move(*opened));
+        }
+        return std::make_unique<HostFile>(make_file(directory, wanted));
+      }
+      case Access::Replace: {
+        // The old entry goes, not its content: a visible link is removed, and
+        // whatever it points to is left as it was.
+        if (found && ::unlinkat(directory.fd(), found->c_str(), 0) != 0 && errno != ENOENT) {
+          raise_host(HostOp::Make, errno);
+        }
+        return std::make_unique<HostFile>(make_file(directory, wanted));
+      }
+    }
+    assert(false);
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    raise(7);
+  }
+}
+
+void RealDisk::remove(char letter, const std::string& dos_name) {
+  if (!has_drive(letter)) raise(71);
+  try {
+    Directory directory(drives_.directory(letter));
+    std::optional<std::string> found = directory.find(upper_case(dos_name));
+    if (!found) raise(53);
+    if (::unlinkat(directory.fd(), found->c_str(), 0) != 0) raise_host(HostOp::Delete, errno);
+  } catch (const std::bad_alloc&) {
+    raise(7);
+  }
+}
+
+}  // namespace dl::host

@@ -1,0 +1,173 @@
+#include "host/script_console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "host/break_signal.h"
+#include "host/input_wait.h"
+#include "services/cp437.h"
+
+namespace dl::host {
+namespace {
+
+// Output is sent at the latest when this much has gathered.
+constexpr std::size_t kOutputChunk = 4096;
+
+}  // namespace
+
+ScriptConsole::ScriptConsole(int input_fd, int output_fd)
+    : input_fd_(input_fd), output_fd_(output_fd) {
+  arm_break_signal();
+}
+
+ScriptConsole::ScriptConsole(std::string input, std::string* transcript)
+    : sink_(transcript), pending_(std::move(input)), ended_(true) {}
+
+ScriptConsole::~ScriptConsole() { restore(); }
+
+void ScriptConsole::cell_written(int, int, unsigned char byte) {
+  std::string_view glyph = cp437_glyph(byte);
+  if (sink_ != nullptr) {
+    sink_->append(glyph);
+    return;
+  }
+  output_.append(glyph);
+  if (output_.size() >= kOutputChunk) flush();
+}
+
+void ScriptConsole::line_ended() {
+  if (sink_ != nullptr) {
+    sink_->push_back('\n');
+    return;
+  }
+  output_.push_back('\n');
+  if (output_.size() >= kOutputChunk) flush();
+}
+
+void ScriptConsole::flush() {
+  if (output_fd_ < 0 || output_.empty()) return;
+  std::size_t done = 0;
+  while (!output_broken_ && done < output_.size()) {
+    ssize_t count = write(output_fd_, output_.data() + done, output_.size() - done);
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else if (count < 0 && errno == EAGAIN) {
+      pollfd writable{output_fd_, POLLOUT, 0};
+      poll(&writable, 1, 1000);
+    } else {
+      // Nobody reads the transcript any more (EPIPE, a full disk): the run
+      // goes on without it.
+      output_broken_ = true;
+    }
+  }
+  output_.clear();
+}
+
+bool ScriptConsole::take_input(bool wait) {
+  if (ended_) return true;
+  InputWait ready = wait_for_input(input_fd_, wait ? -1 : 0);
+  if (ready == InputWait::Interrupted) return !wait;
+  if (ready == InputWait::TimedOut) return true;
+  char bytes[4096];
+  long count = read_available(input_fd_, bytes, sizeof bytes);
+  if (count < 0) return !wait;
+  if (count == 0) {
+    ended_ = true;
+  } else {
+    pending_.append(bytes, static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+void ScriptConsole::settle() {
+  while (!pending_.empty()) {
+    char next = pending_[0];
+    if (skip_lf_) {
+      skip_lf_ = false;
+      if (next == '\n') {
+        pending_.erase(0, 1);
+        continue;
+      }
+    }
+    if (take_line_end_) {
+      take_line_end_ = false;
+      if (next == '\n' || next == '\r') {
+        skip_lf_ = next == '\r';
+        pending_.erase(0, 1);
+        continue;
+      }
+    }
+    return;
+  }
+}
+
+bool ScriptConsole::key_waiting() {
+  flush();
+  take_input(false);
+  settle();
+  return !pending_.empty() || ended_;
+}
+
+Key ScriptConsole::read_key(KeyRead read) {
+  for (;;) {
+    settle();
+    if (pending_.empty()) {
+      if (ended_) {
+        if (mid_line_) {
+          mid_line_ = false;
+          return Key{Key::Kind::Character, 13};
+        }
+        return Key{Key::Kind::InputEnded, 0};
+      }
+      flush();
+      if (!take_input(true)) return Key{};
+      continue;
+    }
+    unsigned char next = static_cast<unsigned char>(pending_[0]);
+    if (next == '\n' || next == '\r') {
+      pending_.erase(0, 1);
+      skip_lf_ = next == '\r';
+      mid_line_ = false;
+      return Key{Key::Kind::Character, 13};
+    }
+    Key key;
+    if (next == 0) {
+      if (pending_.size() < 2) {
+        if (ended_) {
+          pending_.clear();  // a lone 0 at the very end is no key
+          continue;
+        }
+        flush();
+        if (!take_input(true)) return Key{};
+        continue;
+      }
+      key = Key{Key::Kind::Extended, static_cast<unsigned char>(pending_[1])};
+      pending_.erase(0, 2);
+    } else {
+      key = Key{Key::Kind::Character, next};
+      pending_.erase(0, 1);
+    }
+    if (read == KeyRead::Poll) {
+      // The answer's line ends with it.
+      take_line_end_ = true;
+      mid_line_ = false;
+    } else {
+      mid_line_ = true;
+    }
+    return key;
+  }
+}
+
+void ScriptConsole::restore() {
+  if (restored_) return;
+  restored_ = true;
+  flush();
+  if (input_fd_ >= 0) disarm_break_signal();
+}
+
+}  // namespace dl::host

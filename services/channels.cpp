@@ -1,0 +1,261 @@
+#include "services/channels.h"
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "host/disk.h"
+#include "services/failure.h"
+#include "services/record_file.h"
+#include "services/text_reader.h"
+#include "services/text_writer.h"
+
+namespace dl {
+namespace {
+
+constexpr int kFirstChannel = 1;
+constexpr int kLastChannel = 127;
+constexpr int kDefaultRecordLength = 128;
+constexpr ErrorCode kDiskFull = 61;
+
+}  // namespace
+
+struct Channels::Channel {
+  int number = 0;
+  ChannelMode mode = ChannelMode::Input;
+  ChannelTarget target = ChannelTarget::DiskFile;
+  char drive = 0;        // DiskFile
+  std::string dos_name;  // DiskFile
+  // Declared before the readers and writers that refer to it, so it goes last.
+  std::unique_ptr<host::BlockFile> file;
+  std::unique_ptr<ByteSource> input;    // Input
+  std::unique_ptr<TextWriter> output;   // Output on a disk file
+  std::unique_ptr<RecordFile> records;  // Records
+};
+
+Channels::Channels(host::Disk& disk, bool printer_present, KeyboardSource* keyboard)
+    : disk_(disk), printer_present_(printer_present), keyboard_(keyboard) {
+  // Room for every number, so that adding a channel to the table never fails.
+  open_.reserve(kLastChannel);
+}
+
+Channels::~Channels() {
+  try {
+    close_all();
+  } catch (const Failure&) {
+  }
+}
+
+void Channels::open(int number, ChannelMode mode, const TextValue& name, int record_length) {
+  try {
+    ResolvedName resolved = resolve_name(name, disk_.current_drive());
+    if (resolved.kind == ResolvedName::Kind::Malformed) raise(52);
+    if (number < kFirstChannel || number > kLastChannel) raise(52);
+    if (find(number) != nullptr) raise(55);
+    if (mode == ChannelMode::Records) {
+      if (record_length < 0 || record_length > RecordFile::kMaxRecordLength) raise(5);
+      if (record_length == 0) record_length = kDefaultRecordLength;
+    }
+    auto channel = std::make_unique<Channel>();
+    channel->number = number;
+    channel->mode = mode;
+    if (resolved.kind == ResolvedName::Kind::Device) {
+      open_device(*channel, resolved.device);
+    } else {
+      open_disk_file(*channel, resolved, record_length);
+    }
+    open_.push_back(std::move(channel));
+  } catch (const std::bad_alloc&) {
+    raise(7);
+  }
+}
+
+void Channels::open_device(Channel& channel, const std::string& device) {
+  const ChannelMode mode = channel.mode;
+  if (device == "CAS1" || device == "COM1" || device == "COM2") raise(68);
+  if (device == "KYBD") {
+    if (keyboard_ == nullptr) raise(68);
+    if (mode != ChannelMode::Input) raise(54);
+    channel.target = ChannelTarget::Keyboard;
+    channel.input = std::make_unique<KeyboardBytes>(*keyboard_);
+  } else if (device == "SCRN") {
+    if (mode != ChannelMode::Output) raise(54);
+    channel.target = ChannelTarget::Screen;
+  } else {
+    assert(device == "LPT1" || device == "LPT2" || device == "LPT3");
+    if (mode != ChannelMode::Output) raise(54);
+    if (device != "LPT1" || !printer_present_) raise(68);
+    channel.target = ChannelTarget::Printer;
+  }
+}
+
+void Channels::open_disk_file(Channel& channel, const ResolvedName& name, int record_length) {
+  channel.target = ChannelTarget::DiskFile;
+  channel.drive = name.drive;
+  channel.dos_name = name.dos_name;
+  switch (channel.mode) {
+    case ChannelMode::Input:
+      channel.file = disk_.open(name.drive, name.dos_name, host::Access::Read);
+      if (channel.file == nullptr) raise(53);
+      channel.input = std::make_unique<FileBytes>(*channel.file);
+      break;
+    case ChannelMode::Output:
+      if (open_on_disk(name.drive, name.dos_name)) raise(55);
+      channel.file = disk_.open(name.drive, name.dos_name, host::Access::Replace);
+      channel.output = std::make_unique<TextWriter>(*channel.file);
+      break;
+    case ChannelMode::Records:
+      channel.file = disk_.open(name.drive, name.dos_name, host::Access::ReadWrite);
+      channel.records = std::make_unique<RecordFile>(*channel.file, record_length);
+      break;
+  }
+}
+
+bool Channels::is_open(int number) const { return find(number) != nullptr; }
+
+ChannelTarget Channels::target(int number) const {
+  Channel* channel = find(number);
+  if (channel == nullptr) raise(52);
+  return channel->target;
+}
+
+TextValue Channels::read_line(int number) {
+  Channel* channel = find(number);
+  if (channel == nullptr) raise(52);
+  if (channel->mode == ChannelMode::Output) raise(62);
+  if (channel->mode == ChannelMode::Records) raise(54);
+  try {
+    return dl::read_line(*channel->input);
+  } catch (const std::bad_alloc&) {
+    raise(14);
+  }
+}
+
+bool Channels::end_of_input(int number) {
+  Channel* channel = find(number);
+  if (channel == nullptr) raise(52);
+  if (channel->mode != ChannelMode::Input) raise(54);
+  if (channel->target != ChannelTarget::DiskFile) raise(5);
+  return channel->input->peek() < 0;
+}
+
+void Channels::write(int number, const TextValue& bytes) {
+  Channel* channel = find(number);
+  if (channel == nullptr) raise(52);
+  if (channel->mode != ChannelMode::Output || channel->target != ChannelTarget::DiskFile) {
+    raise(54);
+  }
+  try {
+    channel->output->write(bytes);
+  } catch (const Failure& failure) {
+    if (failure.code == kDiskFull) drop(*channel);
+    throw;
+  }
+}
+
+Channels::Channel& Channels::records_channel(int number) const {
+  Channel* channel = find(number);
+  if (channel == nullptr || channel->mode != ChannelMode::Records) raise(54);
+  return *channel;
+}
+
+void Channels::declare_fields(int number, const std::vector<int>& widths) {
+  if (find(number) == nullptr) raise(52);
+  try {
+    records_channel(number).records->declare_fields(widths);
+  } catch (const std::bad_alloc&) {
+    raise(7);
+  }
+}
+
+TextValue Channels::field(int number, int index) const {
+  if (find(number) == nullptr) raise(52);
+  return records_channel(number).records->field(index);
+}
+
+void Channels::assign_field(int number, int index, const TextValue& source) {
+  if (find(number) == nullptr) raise(52);
+  records_channel(number).records->assign_field(index, source);
+}
+
+void Channels::write_record(int number, int record) {
+  Channel& channel = records_channel(number);
+  try {
+    channel.records->write_record(record);
+  } catch (const Failure& failure) {
+    if (failure.code == kDiskFull) drop(channel);
+    throw;
+  }
+}
+
+void Channels::read_record(int number, int record) {
+  records_channel(number).records->read_record(record);
+}
+
+void Channels::close(int number) {
+  auto place = std::find_if(open_.begin(), open_.end(),
+                            [number](const auto& channel) { return channel->number == number; });
+  if (place == open_.end()) return;
+  // Out of the table first: whatever happens below, the number is free.
+  std::unique_ptr<Channel> channel = std::move(*place);
+  open_.erase(place);
+  if (channel->output != nullptr) channel->output->finish();
+  if (channel->file != nullptr) {
+    // Released through close() so that a failure reported only now is heard.
+    std::unique_ptr<host::BlockFile> file = std::move(channel->file);
+    channel.reset();
+    file->close();
+  }
+}
+
+void Channels::close_all() {
+  std::optional<ErrorCode> first_failure;
+  while (!open_.empty()) {
+    try {
+      close(open_.back()->number);
+    } catch (const Failure& failure) {
+      if (!first_failure) first_failure = failure.code;
+    }
+  }
+  if (first_failure) raise(*first_failure);
+}
+
+void Channels::delete_file(const TextValue& name) {
+  try {
+    ResolvedName resolved = resolve_name(name, disk_.current_drive());
+    if (resolved.kind != ResolvedName::Kind::DiskFile) raise(64);
+    if (!disk_.exists(resolved.drive, resolved.dos_name)) raise(53);
+    if (open_on_disk(resolved.drive, resolved.dos_name)) raise(55);
+    disk_.remove(resolved.drive, resolved.dos_name);
+  } catch (const std::bad_alloc&) {
+    raise(7);
+  }
+}
+
+Channels::Channel* Channels::find(int number) const {
+  for (const auto& channel : open_) {
+    if (channel->number == number) return channel.get();
+  }
+  return nullptr;
+}
+
+void Channels::drop(const Channel& channel) {
+  auto place = std::find_if(open_.begin(), open_.end(),
+                            [&channel](const auto& open) { return open.get() == &channel; });
+  assert(place != open_.end());
+  open_.erase(place);
+}
+
+bool Channels::open_on_disk(char drive, const std::string& dos_name) const {
+  for (const auto& channel : open_) {
+    if (channel->target == ChannelTarget::DiskFile && channel->drive == drive &&
+        channel->dos_name == dos_name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace dl

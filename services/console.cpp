@@ -1,0 +1,160 @@
+#include "services/console.h"
+
+#include <new>
+#include <string>
+
+#include "host/console_device.h"
+#include "services/break_notice.h"
+#include "services/failure.h"
+#include "services/line_editor.h"
+#include "services/reply_rules.h"
+#include "services/screen_model.h"
+
+namespace dl {
+namespace {
+
+using host::Key;
+
+// The console number form: a blank or "-", the digits, one trailing blank.
+//   53 => " 53 "   -7 => "-7 "   0 => " 0 "   1170 => " 1170 "
+TextValue number_form(int value) {
+  long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
+}
+
+// The keyboard as the line editor and the keyboard device read it: the break
+// notice first, then the device's keys.
+class DeviceKeys : public KeyInput {
+ public:
+  explicit DeviceKeys(host::ConsoleDevice& device) : device_(device) {}
+
+  Key wait_key(host::CursorShape shape) override {
+    for (;;) {
+      if (take_break_notice()) return Key{Key::Kind::Break, 0};
+      device_.set_cursor_shape(shape);
+      Key key = device_.read_key(host::KeyRead::Line);
+      // A break that arrived while the device waited comes before its key.
+      if (take_break_notice()) return Key{Key::Kind::Break, 0};
+      if (key.kind != Key::Kind::None) return key;
+    }
+  }
+
+ private:
+  host::ConsoleDevice& device_;
+};
+
+// The console raises no code of its own; running out of memory while it works
+// is the one thing that can fail, and becomes "Out of string space".
+template <typename Body>
+auto guarded(Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    raise(14);
+  }
+}
+
+// A line end, "*Break*" at the start of a row, then program end.
+[[noreturn]] void end_by_break(ScreenModel& screen, Console& console, int status) {
+  screen.line_end();
+  screen.write_bytes("*Break*");
+  console.program_end(status);
+}
+
+}  // namespace
+
+struct Console::State {
+  explicit State(host::ConsoleDevice& console_device)
+      : device(console_device), screen(console_device), keys(console_device) {}
+
+  host::ConsoleDevice& device;
+  ScreenModel screen;
+  DeviceKeys keys;
+};
+
+Console::Console(host::ConsoleDevice& device) : state_(std::make_unique<State>(device)) {}
+
+Console::~Console() = default;
+
+void Console::prepare() { state_->screen.clear(); }
+
+void Console::text(const TextValue& text) {
+  guarded([&] { state_->screen.write_item(text); });
+}
+
+void Console::line(const TextValue& text) {
+  guarded([&] {
+    state_->screen.write_item(text);
+    state_->screen.line_end();
+  });
+}
+
+void Console::number(int value) {
+  guarded([&] { state_->screen.write_item(number_form(value)); });
+}
+
+void Console::end_line() { state_->screen.line_end(); }
+
+TextValue Console::prompted_input(const TextValue& prompt) {
+  ScreenModel& screen = state_->screen;
+  return guarded([&]() -> TextValue {
+    for (;;) {
+      screen.write_bytes(prompt);
+      EditedLine edited = edit_line(screen, state_->keys, state_->device.echo());
+      state_->device.set_cursor_shape(host::CursorShape::Hidden);
+      if (edited.end == LineEnd::Break) end_by_break(screen, *this, kExitNormal);
+      if (edited.end == LineEnd::InputEnded) end_by_break(screen, *this, kExitInputEnded);
+      screen.line_end();
+      if (std::optional<TextValue> reply = reply_value(edited.text)) return *reply;
+      screen.write_bytes("?Redo from start");
+      screen.line_end();
+    }
+  });
+}
+
+TextValue Console::key_poll() {
+  if (take_break_notice()) return TextValue(1, '\x03');
+  // The device may meet a break key among the waiting bytes.
+  bool waiting = state_->device.key_waiting();
+  if (take_break_notice()) return TextValue(1, '\x03');
+  if (!waiting) return TextValue();
+  Key key = state_->device.read_key(host::KeyRead::Poll);
+  if (take_break_notice()) return TextValue(1, '\x03');
+  switch (key.kind) {
+    case Key::Kind::Character: return TextValue(1, static_cast<char>(key.code));
+    case Key::Kind::Extended: return TextValue{'\0', static_cast<char>(key.code)};
+    case Key::Kind::InputEnded: end_by_break(state_->screen, *this, kExitInputEnded);
+    case Key::Kind::None:
+    case Key::Kind::Break: break;
+  }
+  return TextValue();
+}
+
+int Console::read_character() {
+  for (;;) {
+    Key key = state_->keys.wait_key(host::CursorShape::Hidden);
+    switch (key.kind) {
+      case Key::Kind::Break: end_by_break(state_->screen, *this, kExitNormal);
+      case Key::Kind::InputEnded: end_by_break(state_->screen, *this, kExitInputEnded);
+      case Key::Kind::Character:
+        if (key.code == 3) end_by_break(state_->screen, *this, kExitNormal);
+        return key.code;
+      case Key::Kind::Extended:
+      case Key::Kind::None: break;
+    }
+  }
+}
+
+int Console::width() const { return state_->screen.width(); }
+
+int Console::column_count() const { return state_->screen.column_count(); }
+
+void Console::program_end(int status) {
+  state_->screen.line_end();
+  state_->device.flush();
+  throw ProgramEnd{status};
+}
+
+void Console::restore() { state_->device.restore(); }
+
+}  // namespace dl

@@ -1,0 +1,82 @@
+#include "services/file_name.h"
+
+#include <optional>
+#include <string_view>
+
+namespace dl {
+namespace {
+
+constexpr std::string_view kDevices[] = {"KYBD", "SCRN", "LPT1", "LPT2",
+                                         "LPT3", "CAS1", "COM1", "COM2"};
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper_case(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = upper(c);
+  return folded;
+}
+
+std::string blank_filled(std::string_view text, std::size_t width) {
+  std::string filled = upper_case(text.substr(0, width));
+  filled.resize(width, ' ');
+  return filled;
+}
+
+std::string without_trailing_blanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The 11-character 8.3 form of a file name; none when it is malformed.
+std::optional<std::string> form83_of(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+  }
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) {
+    return blank_filled(name, 8) +
+           blank_filled(name.substr(std::min<std::size_t>(8, name.size())), 3);
+  }
+  if (dot == 0 || dot > 8) return std::nullopt;
+  return blank_filled(name.substr(0, dot), 8) + blank_filled(name.substr(dot + 1), 3);
+}
+
+}  // namespace
+
+ResolvedName resolve_name(const TextValue& name, char current_drive) {
+  ResolvedName resolved;
+  std::string_view text(name);
+  std::size_t colon = text.find(':');
+  std::string_view file_name = text;
+  if (colon != std::string_view::npos) {
+    std::string prefix = upper_case(text.substr(0, colon));
+    file_name = text.substr(colon + 1);
+    if (prefix.size() == 1) {
+      if (prefix[0] < 'A' || prefix[0] > 'Y') return resolved;
+      resolved.drive = prefix[0];
+    } else {
+      bool known = false;
+      for (std::string_view device : kDevices) known = known || prefix == device;
+      if (!known || !form83_of(file_name)) return resolved;
+      resolved.kind = ResolvedName::Kind::Device;
+      resolved.device = prefix;
+      return resolved;
+    }
+  } else {
+    resolved.drive = current_drive;
+  }
+  std::optional<std::string> form83 = form83_of(file_name);
+  if (!form83) {
+    resolved.drive = 0;
+    return resolved;
+  }
+  resolved.kind = ResolvedName::Kind::DiskFile;
+  resolved.form83 = *form83;
+  std::string base = without_trailing_blanks(form83->substr(0, 8));
+  std::string extension = without_trailing_blanks(form83->substr(8));
+  resolved.dos_name = extension.empty() ? base : base + "." + extension;
+  return resolved;
+}
+
+}  // namespace dl

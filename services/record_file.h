@@ -1,0 +1,62 @@
+// Fixed-length records on a file kept in whole 128-byte blocks, seen through
+// the declared fields of one record buffer.
+//
+// Record n (from 1) of length L occupies the bytes (n - 1) * L to n * L - 1,
+// with nothing between records. Nothing is cached: every read and write goes
+// to the file. Bytes beyond the file's end read as 0x00. A write that reaches
+// into a block the file does not hold whole completes that block, keeping the
+// bytes the file has and adding 0x00, so the file's length stays a multiple
+// of 128 (bytes a write skips over, far beyond the end, read as 0x00):
+//   L = 13, records 1-10 written into a new file => 256 bytes: 130 + 126 x 0x00
+//   L = 13, record 1 of an empty file read        => 13 x 0x00
+//   record 0 => code 63    record < 0 or > 32767, or (n - 1) * L >= 8388608 => code 5
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/text_value.h"
+
+namespace dl {
+
+namespace host {
+class BlockFile;
+}
+
+class RecordFile {
+ public:
+  static constexpr int kMaxRecordLength = 32767;
+
+  // 1 <= record_length <= kMaxRecordLength. The buffer starts as 0x00 bytes.
+  RecordFile(host::BlockFile& file, int record_length);
+
+  // Fields one after another from the first byte, replacing any declared
+  // before. In the order given: a negative width => 5, widths beyond the
+  // record length => 50; a failing declaration changes nothing.
+  void declare_fields(const std::vector<int>& widths);
+  int field_count() const { return static_cast<int>(fields_.size()); }
+  // The field's bytes in the buffer now, exactly its width, 0x00 included.
+  TextValue field(int index) const;
+  // Cut to the width, or followed by blanks up to it:
+  //   "ABCDEFGHIJK" into 12 => "ABCDEFGHIJK "    "" into 1 => " "
+  //   14 characters into 12 => the first 12
+  void assign_field(int index, const TextValue& source);
+
+  void read_record(int record);
+  void write_record(int record);
+
+ private:
+  struct Field {
+    int offset;
+    int width;
+  };
+  std::uint64_t offset_of(int record) const;
+
+  host::BlockFile& file_;
+  std::string buffer_;
+  std::vector<std::uint8_t> scratch_;  // a record and the rest of its last block
+  std::vector<Field> fields_;
+};
+
+}  // namespace dl

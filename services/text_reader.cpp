@@ -1,0 +1,69 @@
+#include "services/text_reader.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "host/disk.h"
+#include "services/channels.h"
+#include "services/failure.h"
+
+namespace dl {
+namespace {
+
+constexpr std::size_t kMaxLine = 255;
+constexpr std::size_t kReadPiece = 64 * 1024;
+constexpr std::uint8_t kEndOfText = 0x1A;
+
+}  // namespace
+
+TextValue read_line(ByteSource& source) {
+  if (source.peek() < 0) raise(62);
+  TextValue line;
+  bool after_line_feeds = false;
+  for (;;) {
+    int byte = source.peek();
+    if (byte < 0) return line;
+    source.take();
+    if (byte == '\r' && !after_line_feeds) {
+      if (!source.is_device() && source.peek() == '\n') source.take();
+      return line;
+    }
+    if (byte == 0) {
+      after_line_feeds = false;
+      continue;
+    }
+    line.push_back(static_cast<char>(byte));
+    after_line_feeds = byte == '\n';
+    if (line.size() == kMaxLine) return line;
+  }
+}
+
+FileBytes::FileBytes(host::BlockFile& file) : file_(file), buffer_(kReadPiece) {}
+
+int FileBytes::peek() {
+  if (position_ < filled_) return buffer_[position_];
+  if (no_more_) return -1;
+  filled_ = file_.read_at(next_offset_, buffer_.data(), buffer_.size());
+  next_offset_ += filled_;
+  position_ = 0;
+  if (filled_ == 0) no_more_ = true;
+  // The data end at the first 0x1A: what follows it in the piece is never used.
+  const void* end_mark = std::memchr(buffer_.data(), kEndOfText, filled_);
+  if (end_mark != nullptr) {
+    filled_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end_mark) - buffer_.data());
+    no_more_ = true;
+  }
+  return filled_ == 0 ? -1 : buffer_[0];
+}
+
+void FileBytes::take() {
+  assert(position_ < filled_);
+  ++position_;
+}
+
+int KeyboardBytes::peek() {
+  if (held_ < 0) held_ = keyboard_.read_character() & 0xFF;
+  return held_;
+}
+
+}  // namespace dl

@@ -1,0 +1,86 @@
+// Reading text line by line, from a text file or from the keyboard device.
+//
+// A text file's data end at its physical end or at its first 0x1A, whichever
+// comes first; nothing after a 0x1A is ever used. A line ends with CR; on a
+// disk file an LF directly after that CR belongs to the line end. NUL bytes are
+// dropped wherever they stand and do not count. A line holds at most 255
+// characters. Lines of a disk file, byte by byte:
+//   A CR B CR LF          => "A", "B"
+//   A LF B CR LF          => "A\nB"          (an LF alone stays in the line)
+//   A LF CR B CR LF       => "A\n\rB"        (a CR right after LFs is a character)
+//   A LF LF CR CR         => "A\n\n\r"       (the run of LFs may be long)
+//   A LF <end>            => "A\n"
+//   A LF NUL CR           => "A\n"           (a NUL ends the run of LFs, then vanishes)
+//   300 x A CR LF         => 255 x A, 45 x A
+//   255 x A CR LF         => 255 x A, ""     (the CR is left for the next line)
+//   A NUL B CR LF         => "AB"
+//   NUL NUL NUL           => ""              (the data do not end before it)
+//   A CR B                => "A", "B"
+//   A CR <end>            => "A"
+//   A CR NUL LF           => "A", "\n"       (only an LF right after the CR is taken)
+//   A CR LF 0x1A B CR     => "A", then the end
+//   <empty>  or  0x1A ... => code 62 "Input past end" on the first line
+// The keyboard device gives its characters until CR and never ends; nothing
+// after its CR is looked at, and 0x1A is an ordinary character there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "services/text_value.h"
+
+namespace dl {
+
+namespace host {
+class BlockFile;
+}
+
+class KeyboardSource;
+
+// The bytes a line is read from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // The next byte (0-255) without taking it, or -1 at the end of the data.
+  virtual int peek() = 0;
+  // Takes the byte that peek() gave.
+  virtual void take() = 0;
+  // Devices end a line at CR without looking at the byte after it.
+  virtual bool is_device() const = 0;
+};
+
+// One line, by the rules above. Raises 62 when the data are at their end
+// before the first byte.
+TextValue read_line(ByteSource& source);
+
+// A disk file read from its first byte, in buffered pieces.
+class FileBytes : public ByteSource {
+ public:
+  explicit FileBytes(host::BlockFile& file);
+  int peek() override;
+  void take() override;
+  bool is_device() const override { return false; }
+
+ private:
+  host::BlockFile& file_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  std::uint64_t next_offset_ = 0;
+  bool no_more_ = false;  // the physical end or a 0x1A has been met
+};
+
+class KeyboardBytes : public ByteSource {
+ public:
+  explicit KeyboardBytes(KeyboardSource& keyboard) : keyboard_(keyboard) {}
+  int peek() override;
+  void take() override { held_ = -1; }
+  bool is_device() const override { return true; }
+
+ private:
+  KeyboardSource& keyboard_;
+  int held_ = -1;
+};
+
+}  // namespace dl

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+## The command line: --help and --version on standard output with status 0; a
+## bad option one line on standard error with status 2, before the console.
+source "$(dirname "$0")/lib.bash"
+
+for program in "$DLAUDIT" "$DLAUDITM"; do
+  name=$(basename "$program")
+  out=$("$program" --help) || fail "$name --help failed"
+  [[ "$out" == Usage:* ]] || fail "$name --help: $out"
+  (($(wc -l <<<"$out") <= 20)) || fail "$name --help is longer than 20 lines"
+  out=$("$program" --version) || fail "$name --version failed"
+  [[ "$out" =~ ^$name\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$name --version: $out"
+
+  for bad in --frobnicate "--drive" "--drive Z=/tmp" "--drive CC=/tmp" "--drive C" "--printer |" \
+    "--drive D=/a --drive d=/b" "positional"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$program" $bad </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
+    [[ $status == 2 ]] || fail "$name $bad: status $status"
+    [[ ! -s "$scratch/out" ]] || fail "$name $bad wrote to standard output"
+    [[ $(wc -l <"$scratch/err") == 1 ]] || fail "$name $bad: $(cat "$scratch/err")"
+  done
+done
+
+finish

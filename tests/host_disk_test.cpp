@@ -1,0 +1,344 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/dos_name.h"
+#include "host/drive_map.h"
+#include "host/real_disk.h"
+#include "services/channels.h"
+#include "services/failure.h"
+#include "support/private_mounts.h"
+#include "support/temp_directory.h"
+
+namespace dl::host {
+namespace {
+
+using test::ChildOutcome;
+using test::read_host_file;
+using test::TempDirectory;
+using test::write_host_file;
+
+// The code an operation raises, or -1 when it returns.
+template <typename Body>
+int code_of(Body&& body) {
+  try {
+    body();
+  } catch (const Failure& failure) {
+    return failure.code;
+  }
+  return -1;
+}
+
+std::string text_of(BlockFile& file) {
+  std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+  std::size_t got = file.read_at(0, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  bytes.resize(got);
+  return bytes;
+}
+
+TEST(DosName, Validity) {
+  for (const char* name : {"DIR01", "MODEM.DOC", "A.B", "12345678.123", "~$X!.#1", "A-B_C.@{}"}) {
+    EXPECT_TRUE(is_dos_name(name)) << name;
+  }
+  for (const char* name :
+       {"",    ".",   "..",   ".X",  "X.",  "A.B.C", "ABCDEFGHI", "A.BCDE", "A B",
+        "A*B", "A/B", "A\\B", "A:B", "A+B", "A,B",   "A;B",       "A=B",    "A<B",
+        "A>B", "A?B", "A[B",  "A]B", "A|B", "A\"B",  "\xe9",      "A\x7f",  "A\tB"}) {
+    EXPECT_FALSE(is_dos_name(name)) << name;
+  }
+}
+
+TEST(DosName, HostEntriesFoldToUpperCase) {
+  EXPECT_EQ(dos_name_of_host_entry("dir01"), "DIR01");
+  EXPECT_EQ(dos_name_of_host_entry("Bbs.Err"), "BBS.ERR");
+  for (const char* name : {".", "..", ".profile", "longname.text", "a.b.c", "caf\xc3\xa9"}) {
+    EXPECT_EQ(dos_name_of_host_entry(name), std::nullopt) << name;
+  }
+}
+
+TEST(DriveMap, ParsesLetterEqualsDirectory) {
+  std::optional<DriveMapping> mapping = parse_drive_mapping("d=rel/dir");
+  ASSERT_TRUE(mapping);
+  EXPECT_EQ(mapping->letter, 'D');
+  EXPECT_EQ(mapping->directory, "rel/dir");
+  for (const char* text : {"Z=/x", "CD=/x", "C=", "C/x", "=x", "", "1=/x"}) {
+    EXPECT_EQ(parse_drive_mapping(text), std::nullopt) << text;
+  }
+}
+
+TEST(DriveMap, UnmappedLettersHaveNoDirectory) {
+  DriveMap drives;
+  drives.set('c', "/srv/c");
+  EXPECT_TRUE(drives.has('C'));
+  EXPECT_EQ(drives.directory('C'), "/srv/c");
+  EXPECT_FALSE(drives.has('D'));
+  EXPECT_FALSE(drives.has('Z'));
+  EXPECT_EQ(drives.directory('D'), "");
+}
+
+class RealDiskTest : public ::testing::Test {
+ protected:
+  RealDisk make_disk() {
+    DriveMap drives;
+    drives.set('C', dir_.path());
+    return RealDisk(drives, 'C');
+  }
+  TempDirectory dir_;
+};
+
+TEST_F(RealDiskTest, OnlyRegularFilesWithShortNamesAreVisible) {
+  write_host_file(dir_ / "DIR01", "one");
+  write_host_file(dir_ / "dir02", "two");
+  write_host_file(dir_ / "Modem.Doc", "doc");
+  write_host_file(dir_ / ".hidden", "");
+  write_host_file(dir_ / "LONGNAME.TEXT", "");
+  write_host_file(dir_ / "ABCDEFGHI", "");
+  write_host_file(dir_ / "A.B.C", "");
+  write_host_file(dir_ / "A+B", "");
+  write_host_file(dir_ / "A B", "");
+  write_host_file(dir_ / "caf\xc3\xa9", "");
+  ASSERT_EQ(::mkdir((dir_ / "SUBDIR").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("DIR01", (dir_ / "LINK.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir_ / "DANGLE").c_str()), 0);
+  ASSERT_EQ(::symlink("SUBDIR", (dir_ / "DIRLINK").c_str()), 0);
+  ASSERT_EQ(::symlink("LOOP", (dir_ / "LOOP").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "PIPE").c_str(), 0644), 0);
+
+  RealDisk disk = make_disk();
+  EXPECT_EQ(disk.list('C'), (std::vector<std::string>{"DIR01", "DIR02", "LINK.TXT", "MODEM.DOC"}));
+  for (const char* name : {"SUBDIR", "DANGLE", "DIRLINK", "LOOP", "PIPE", "ABCDEFGH.I"}) {
+    EXPECT_FALSE(disk.exists('C', name)) << name;
+    // The FIFO must not block the open.
+    EXPECT_EQ(disk.open('C', name, Access::Read), nullptr) << name;
+  }
+  std::unique_ptr<BlockFile> file = disk.open('C', "DIR02", Access::Read);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(text_of(*file), "two");
+  file = disk.open('C', "LINK.TXT", Access::Read);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(text_of(*file), "one");
+}
+
+TEST_F(RealDiskTest, NamesThatFoldAlikeAreOneFile) {
+  write_host_file(dir_ / "dup.txt", "lower");
+  write_host_file(dir_ / "DUP.TXT", "exact");
+  write_host_file(dir_ / "x.y", "lower");
+  write_host_file(dir_ / "X.y", "mixed");
+  RealDisk disk = make_disk();
+  EXPECT_EQ(disk.list('C'), (std::vector<std::string>{"DUP.TXT", "X.Y"}));
+  EXPECT_EQ(text_of(*disk.open('C', "DUP.TXT", Access::Read)), "exact");
+  EXPECT_EQ(text_of(*disk.open('C', "X.Y", Access::Read)), "mixed");
+}
+
+TEST_F(RealDiskTest, MadeFilesGetUpperCaseHostNames) {
+  write_host_file(dir_ / "bbs.err", "old report");
+  RealDisk disk = make_disk();
+  std::unique_ptr<BlockFile> file = disk.open('C', "BBS.ERR", Access::Replace);
+  const std::uint8_t bytes[] = {'N', 'E', 'W'};
+  file->write_at(0, bytes, 3);
+  file->close();
+  EXPECT_EQ(::access((dir_ / "bbs.err").c_str(), F_OK), -1);
+  EXPECT_EQ(read_host_file(dir_ / "BBS.ERR"), "NEW");
+
+  disk.open('C', "BBS.TMP", Access::ReadWrite)->close();
+  EXPECT_EQ(::access((dir_ / "BBS.TMP").c_str(), F_OK), 0);
+}
+
+TEST_F(RealDiskTest, ReadWriteKeepsContentOfLowerCaseFile) {
+  write_host_file(dir_ / "bbs.tmp", "0123456789");
+  RealDisk disk = make_disk();
+  std::unique_ptr<BlockFile> file = disk.open('C', "BBS.TMP", Access::ReadWrite);
+  EXPECT_EQ(file->size(), 10u);
+  const std::uint8_t bytes[] = {'X'};
+  file->write_at(12, bytes, 1);
+  file->close();
+  EXPECT_EQ(read_host_file(dir_ / "bbs.tmp"), std::string("0123456789\0\0X", 13));
+  EXPECT_EQ(::access((dir_ / "BBS.TMP").c_str(), F_OK), -1);
+}
+
+TEST_F(RealDiskTest, ReadingPastTheEndGivesNothing) {
+  write_host_file(dir_ / "DIR01", "abc");
+  RealDisk disk = make_disk();
+  std::unique_ptr<BlockFile> file = disk.open('C', "DIR01", Access::Read);
+  std::uint8_t bytes[8] = {};
+  EXPECT_EQ(file->read_at(1, bytes, 8), 2u);
+  EXPECT_EQ(file->read_at(3, bytes, 8), 0u);
+  EXPECT_EQ(file->read_at(100, bytes, 8), 0u);
+}
+
+TEST_F(RealDiskTest, ReplacingALinkLeavesItsTargetAlone) {
+  write_host_file(dir_ / "TARGET", "kept");
+  ASSERT_EQ(::symlink("TARGET", (dir_ / "BBS.ERR").c_str()), 0);
+  RealDisk disk = make_disk();
+  disk.open('C', "BBS.ERR", Access::Replace)->close();
+  EXPECT_EQ(read_host_file(dir_ / "TARGET"), "kept");
+  struct stat status {};
+  ASSERT_EQ(::lstat((dir_ / "BBS.ERR").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+}
+
+TEST_F(RealDiskTest, ANameTakenByNoFileCannotBeMade) {
+  ASSERT_EQ(::mkdir((dir_ / "BBS.ERR").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir_ / "BBS.TMP").c_str()), 0);
+  RealDisk disk = make_disk();
+  EXPECT_EQ(code_of([&] { disk.open('C', "BBS.ERR", Access::Replace); }), 67);
+  EXPECT_EQ(code_of([&] { disk.open('C', "BBS.TMP", Access::ReadWrite); }), 67);
+  EXPECT_EQ(::access((dir_ / "nowhere").c_str(), F_OK), -1);
+  EXPECT_EQ(code_of([&] { disk.open('C', "A*B", Access::Replace); }), 67);
+}
+
+TEST_F(RealDiskTest, NoNameReachesOutsideTheDirectory) {
+  TempDirectory outer;
+  ASSERT_EQ(::mkdir((outer / "C").c_str(), 0755), 0);
+  write_host_file(outer / "OUTSIDE", "secret");
+  DriveMap drives;
+  drives.set('C', outer / "C");
+  RealDisk disk(drives, 'C');
+  for (const char* name : {"../OUTSIDE", "..", "/etc/passwd"}) {
+    EXPECT_EQ(disk.open('C', name, Access::Read), nullptr) << name;
+    EXPECT_FALSE(disk.exists('C', name)) << name;
+    EXPECT_EQ(code_of([&] { disk.open('C', name, Access::Replace); }), 67) << name;
+    EXPECT_EQ(code_of([&] { disk.remove('C', name); }), 53) << name;
+  }
+  EXPECT_EQ(read_host_file(outer / "OUTSIDE"), "secret");
+}
+
+TEST_F(RealDiskTest, RemoveFindsTheFileByItsDosName) {
+  write_host_file(dir_ / "bbs.tmp", "x");
+  RealDisk disk = make_disk();
+  disk.remove('C', "BBS.TMP");
+  EXPECT_EQ(::access((dir_ / "bbs.tmp").c_str(), F_OK), -1);
+  EXPECT_EQ(code_of([&] { disk.remove('C', "BBS.TMP"); }), 53);
+}
+
+TEST_F(RealDiskTest, AnUnmappedLetterNamesNoDrive) {
+  RealDisk disk = make_disk();
+  EXPECT_TRUE(disk.has_drive('C'));
+  EXPECT_FALSE(disk.has_drive('Q'));
+  EXPECT_FALSE(disk.has_drive('Z'));
+  EXPECT_EQ(disk.current_drive(), 'C');
+  EXPECT_TRUE(disk.list('Q').empty());
+  EXPECT_FALSE(disk.exists('Q', "DIR01"));
+  EXPECT_EQ(disk.open('Q', "DIR01", Access::Read), nullptr);
+  EXPECT_EQ(code_of([&] { disk.open('Q', "BBS.ERR", Access::Replace); }), 71);
+  EXPECT_EQ(code_of([&] { disk.open('Q', "BBS.TMP", Access::ReadWrite); }), 71);
+  EXPECT_EQ(code_of([&] { disk.remove('Q', "DIR01"); }), 71);
+}
+
+TEST_F(RealDiskTest, AMissingMappedDirectoryIsNotReady) {
+  write_host_file(dir_ / "AFILE", "");
+  for (const std::string& path : {dir_ / "missing", dir_ / "AFILE"}) {
+    DriveMap drives;
+    drives.set('C', path);
+    RealDisk disk(drives, 'C');
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(disk.has_drive('C'));
+    EXPECT_EQ(code_of([&] { disk.list('C'); }), 71);
+    EXPECT_EQ(code_of([&] { disk.exists('C', "DIR01"); }), 71);
+    EXPECT_EQ(code_of([&] { disk.open('C', "DIR01", Access::Read); }), 71);
+    EXPECT_EQ(code_of([&] { disk.open('C', "BBS.ERR", Access::Replace); }), 71);
+    EXPECT_EQ(code_of([&] { disk.open('C', "BBS.TMP", Access::ReadWrite); }), 71);
+    EXPECT_EQ(code_of([&] { disk.remove('C', "DIR01"); }), 71);
+
+    Channels channels(disk, false, nullptr);
+    EXPECT_EQ(code_of([&] { channels.open(3, ChannelMode::Input, "C:DIR01"); }), 71);
+  }
+}
+
+// Faults of a real file system, in a private mount namespace.
+
+std::string expect_code(int actual, int expected, const std::string& what) {
+  if (actual == expected) return "";
+  return what + ": code " + std::to_string(actual) + ", expected " + std::to_string(expected);
+}
+
+TEST(RealDiskFaults, DiskFullWhileWritingATextFile) {
+  TempDirectory dir;
+  ChildOutcome outcome = test::run_with_private_mounts([&]() -> std::string {
+    if (!test::mount_tmpfs(dir.path(), 64 * 1024)) return "cannot mount a tmpfs";
+    DriveMap drives;
+    drives.set('C', dir.path());
+    RealDisk disk(drives, 'C');
+    Channels channels(disk, false, nullptr);
+    channels.open(1, ChannelMode::Output, "BBS.ERR");
+    const std::string line = std::string(78, 'X') + "\r\n";
+    std::string written;
+    int code = -1;
+    for (int i = 0; i < 10000 && code < 0; ++i) {
+      code = code_of([&] { channels.write(1, line); });
+      if (code < 0) written += line;
+    }
+    std::string fault = expect_code(code, 61, "writing until the disk is full");
+    if (!fault.empty()) return fault;
+    if (channels.is_open(1)) return "the channel stayed open after 61";
+    channels.close_all();
+    std::string bytes = read_host_file(dir / "BBS.ERR");
+    if (bytes.empty() || bytes.size() % 128 != 0) {
+      return "file length " + std::to_string(bytes.size()) + " is not whole blocks";
+    }
+    if (bytes.find('\x1a') != std::string::npos) return "an end mark reached the full file";
+    if (written.compare(0, bytes.size(), bytes) != 0) return "the file is not what was written";
+    return "";
+  });
+  if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
+  EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
+}
+
+TEST(RealDiskFaults, DiskFullWhileWritingRecords) {
+  TempDirectory dir;
+  ChildOutcome outcome = test::run_with_private_mounts([&]() -> std::string {
+    if (!test::mount_tmpfs(dir.path(), 64 * 1024)) return "cannot mount a tmpfs";
+    DriveMap drives;
+    drives.set('C', dir.path());
+    RealDisk disk(drives, 'C');
+    Channels channels(disk, false, nullptr);
+    channels.open(2, ChannelMode::Records, "BBS.TMP", 13);
+    channels.declare_fields(2, {12, 1});
+    int code = -1;
+    for (int record = 1; record < 32767 && code < 0; ++record) {
+      channels.assign_field(2, 0, "RECORD");
+      code = code_of([&] { channels.write_record(2, record); });
+    }
+    std::string fault = expect_code(code, 61, "writing records until the disk is full");
+    if (!fault.empty()) return fault;
+    if (channels.is_open(2)) return "the channel stayed open after 61";
+    if (read_host_file(dir / "BBS.TMP").size() % 128 != 0) return "the file is not whole blocks";
+    return "";
+  });
+  if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
+  EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
+}
+
+TEST(RealDiskFaults, ReadOnlyMountIsWriteProtected) {
+  TempDirectory source;
+  TempDirectory target;
+  write_host_file(source / "DIR01", "HEADER\r\nMODEM.DOC\r\n");
+  write_host_file(source / "BBS.TMP", std::string(128, '\0'));
+  ChildOutcome outcome = test::run_with_private_mounts([&]() -> std::string {
+    if (!test::bind_read_only(source.path(), target.path())) return "cannot bind read-only";
+    DriveMap drives;
+    drives.set('C', target.path());
+    RealDisk disk(drives, 'C');
+    Channels channels(disk, false, nullptr);
+    std::string faults;
+    faults += expect_code(code_of([&] { channels.open(1, ChannelMode::Output, "BBS.ERR"); }), 70,
+                          "making BBS.ERR");
+    faults += expect_code(code_of([&] { channels.open(2, ChannelMode::Records, "BBS.TMP", 13); }),
+                          70, "opening BBS.TMP for records");
+    faults += expect_code(code_of([&] { channels.delete_file("DIR01"); }), 70, "deleting DIR01");
+    channels.open(3, ChannelMode::Input, "C:DIR01");
+    if (channels.read_line(3) != "HEADER") faults += "reading DIR01 failed";
+    if (channels.is_open(1) || channels.is_open(2)) faults += "a failed open left a channel open";
+    return faults;
+  });
+  if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
+  EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
+}
+
+}  // namespace
+}  // namespace dl::host

@@ -1,0 +1,107 @@
+#include "services/report_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audit/directory_tags.h"
+#include "host/script_console.h"
+#include "services/channels.h"
+#include "services/console.h"
+#include "support/expect_code.h"
+#include "support/fake_disk.h"
+#include "support/fake_printer.h"
+
+namespace dl {
+namespace {
+
+struct Fixture {
+  test::FakeDisk disk;
+  host::FakePrinter printer;
+  std::string transcript;
+  host::ScriptConsole device{"", &transcript};
+  Console console{device};
+  Channels channels{disk, true, &console};
+  ReportChannel report{channels, console, printer};
+};
+
+TEST(ReportChannel, PrinterBreaksAtEightyColumns) {
+  Fixture f;
+  f.report.open("LPT1:");
+  f.report.line(std::string(80, 'A'));
+  f.report.line(std::string(81, 'B'));
+  EXPECT_EQ(f.printer.sent_text(), std::string(80, 'A') + "\r\n\r\n" + std::string(80, 'B') +
+                                       "\r\nB\r\n");
+}
+
+TEST(ReportChannel, ControlBytesDoNotMoveThePrinterColumn) {
+  Fixture f;
+  f.report.open("LPT1:");
+  f.report.line(std::string(79, 'A') + "\t" + "Z");
+  EXPECT_EQ(f.printer.sent_text(), std::string(79, 'A') + "\tZ\r\n\r\n");
+}
+
+TEST(ReportChannel, FileIsWrittenInWholeBlocks) {
+  Fixture f;
+  f.report.open("BBS.ERR");
+  f.report.line(std::string(126, 'x'));  // 128 bytes with its line end
+  f.channels.close_all();
+  std::string file = f.disk.contents('C', "BBS.ERR").value();
+  ASSERT_EQ(file.size(), 256u);
+  EXPECT_EQ(file.substr(126, 3), "\r\n\x1a");
+}
+
+TEST(ReportChannel, ExistingReportIsReplaced) {
+  Fixture f;
+  f.disk.put('C', "BBS.ERR", std::string(512, 'o'));
+  f.report.open("BBS.ERR");
+  f.report.line("NEW");
+  f.channels.close_all();
+  EXPECT_EQ(f.disk.contents('C', "BBS.ERR").value().substr(0, 6), "NEW\r\n\x1a");
+  EXPECT_EQ(f.disk.contents('C', "BBS.ERR").value().size(), 128u);
+}
+
+TEST(ReportChannel, DiskFullClosesTheFile) {
+  Fixture f;
+  f.disk.set_capacity('C', 128);
+  f.report.open("BBS.ERR");
+  f.report.line(std::string(126, 'x'));
+  f.report.line(std::string(126, 'y'));  // the first block is written, the second fills
+  EXPECT_CODE(61, f.report.line("z"));   // and has no room
+  EXPECT_CODE(52, f.report.line("after the close"));
+  EXPECT_EQ(f.disk.contents('C', "BBS.ERR").value(), std::string(126, 'x') + "\r\n");
+}
+
+TEST(ReportChannel, ScreenLinesAreConsoleLines) {
+  Fixture f;
+  f.report.open("SCRN:");
+  f.report.line("ON THE SCREEN");
+  EXPECT_EQ(f.transcript, "ON THE SCREEN\n");
+}
+
+TEST(ReportChannel, OpenFailures) {
+  Fixture f;
+  EXPECT_CODE(52, f.report.line("not open"));
+  f.report.open("SCRN:");
+  EXPECT_CODE(55, f.report.open("BBS.ERR"));
+  Fixture absent;
+  host::FakePrinter none(host::FakePrinter::Presence::Absent);
+  Channels channels(absent.disk, none.present(), &absent.console);
+  ReportChannel report(channels, absent.console, none);
+  EXPECT_CODE(68, report.open("LPT1:"));
+}
+
+TEST(DirectoryTag, FromListingNames) {
+  struct Case {
+    std::string name;
+    int tag;
+  } cases[] = {
+      {"B:DIR07", 7},   {"B:DIR7", 7},      {"B:DIR99", 99}, {"B:DIRAB", 0},
+      {"B:DIR-1", -1},  {"C:BBSYSTEM", 100}, {"B:DIR&7", 7}, {"B:DIR1E", 1},
+      {"B:DIR1%", 1},   {"B:DIR01", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tag_of_listing(c.name), c.tag) << c.name;
+}
+
+}  // namespace
+}  // namespace dl

@@ -1,0 +1,166 @@
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "services/break_notice.h"
+#include "services/console.h"
+#include "services/failure.h"
+
+namespace dl::host {
+namespace {
+
+// A pseudo-terminal of a given size; the test holds the terminal's side.
+class Pty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    take_break_notice();
+    setenv("TERM", "tmux-256color", 1);
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    resize(25, 80);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+  }
+  void TearDown() override {
+    close(slave_);
+    close(master_);
+    take_break_notice();
+  }
+  void resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  std::unique_ptr<TerminalConsole> open_terminal() { return TerminalConsole::open(slave_, slave_); }
+  void type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the program sent to the terminal so far.
+  std::string shown() {
+    std::string bytes;
+    pollfd readable{master_, POLLIN, 0};
+    char buffer[4096];
+    while (poll(&readable, 1, 50) > 0) {
+      ssize_t count = read(master_, buffer, sizeof buffer);
+      if (count <= 0) break;
+      bytes.append(buffer, count);
+    }
+    return bytes;
+  }
+  bool modes_as_before() {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
+           now.c_lflag == before_.c_lflag && now.c_cflag == before_.c_cflag;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios before_{};
+};
+
+TEST_F(Pty, RawWhileOpenAndRestoredAfter) {
+  std::unique_ptr<TerminalConsole> terminal = open_terminal();
+  if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
+  termios raw{};
+  tcgetattr(slave_, &raw);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  std::string start = shown();
+  EXPECT_NE(start.find("\x1b[?1h\x1b="), std::string::npos);  // keypad transmit
+  EXPECT_NE(start.find("\x1b[1;24r"), std::string::npos);     // rows 1-24 scroll
+  EXPECT_NE(start.find("\x1b[?25l"), std::string::npos);      // cursor hidden
+  terminal->restore();
+  EXPECT_TRUE(modes_as_before());
+  std::string end = shown();
+  EXPECT_NE(end.find("\x1b[?1l\x1b>"), std::string::npos);
+  EXPECT_NE(end.find("\x1b[1;25r"), std::string::npos);
+  EXPECT_NE(end.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST_F(Pty, WidthIs40OnANarrowTerminal) {
+  resize(25, 60);
+  std::unique_ptr<TerminalConsole> terminal = open_terminal();
+  if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
+  EXPECT_EQ(terminal->width(), 40);
+}
+
+TEST_F(Pty, KeysFromTheTerminal) {
+  std::unique_ptr<TerminalConsole> terminal = open_terminal();
+  if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
+  type("a\x1bOD\x1b[3~\x1b[1;5F\x7f\xc3\xa9\r");
+  const Key expected[] = {{Key::Kind::Character, 'a'}, {Key::Kind::Extended, 75},
+                          {Key::Kind::Extended, 83},   {Key::Kind::Extended, 117},
+                          {Key::Kind::Character, 8},   {Key::Kind::Character, 0x82},
+                          {Key::Kind::Character, 13}};
+  for (const Key& key : expected) {
+    Key read = terminal->read_key(KeyRead::Line);
+    EXPECT_EQ(read.kind, key.kind) << key.code;
+    EXPECT_EQ(read.code, key.code);
+  }
+  EXPECT_FALSE(terminal->key_waiting());
+  type("\x1b");
+  Key escape = terminal->read_key(KeyRead::Line);  // alone after a short wait
+  EXPECT_EQ(escape.code, 27);
+}
+
+TEST_F(Pty, ControlCIsTheBreakKey) {
+  std::unique_ptr<TerminalConsole> terminal = open_terminal();
+  if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
+  Console console(*terminal);
+  console.prepare();
+  type("F\x03");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(console.key_poll(), "\x03");  // before the key typed ahead of it
+  EXPECT_EQ(console.key_poll(), "F");
+  type("AB\x03");
+  int status = -1;
+  try {
+    console.prompted_input("P ");
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  EXPECT_EQ(status, kExitNormal);
+  console.restore();
+  EXPECT_TRUE(modes_as_before());
+}
+
+TEST_F(Pty, FatalSignalRestoresTheTerminal) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<TerminalConsole> terminal = TerminalConsole::open(slave_, slave_);
+    if (terminal == nullptr) _exit(77);
+    ::raise(SIGTERM);
+    _exit(4);
+  }
+  int status = 0;
+  std::string output;
+  while (waitpid(child, &status, WNOHANG) == 0) output += shown();
+  output += shown();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmux-256color";
+  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(modes_as_before());
+  EXPECT_NE(output.find("\x1b[?1l\x1b>"), std::string::npos);
+  EXPECT_NE(output.find("\x1b[1;25r"), std::string::npos);
+  EXPECT_NE(output.find("\x1b[?25h"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dl::host
