@@ -2,7 +2,7 @@
 ## Show that the manual page passes the lint, renders at 80 columns without a
 ## warning under both names, has the sections a sysop looks for, and documents
 ## every option of --help and every prompt the program shows.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 
 page=$DL_SOURCE_DIR/doc/dlaudit.1
 alias_page=$DL_SOURCE_DIR/doc/dlauditm.1
