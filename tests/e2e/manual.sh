@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+## Show that the manual page passes the lint, renders at 80 columns without a
+## warning under both names, has the sections a sysop looks for, and documents
+## every option of --help and every prompt the program shows.
+source "$(dirname "$0")/lib.bash"
+
+page=$DL_SOURCE_DIR/doc/dlaudit.1
+alias_page=$DL_SOURCE_DIR/doc/dlauditm.1
+if ! command -v groff >/dev/null && ! command -v mandoc >/dev/null; then
+  echo "skipped: neither groff nor mandoc is installed"
+  exit 0
+fi
+
+if command -v groff >/dev/null; then
+  for file in "$page" "$alias_page"; do
+    warnings=$(groff -ww -z -man "$file" 2>&1) || fail "groff failed on $file"
+    [[ -z "$warnings" ]] || fail "groff warns on $file: $warnings"
+  done
+fi
+if command -v mandoc >/dev/null; then
+  lint=$(mandoc -T lint -W warning "$page" 2>&1) || fail "mandoc lint: $lint"
+fi
+
+# The page as a reader sees it: man -l where man is installed, else groff.
+rendered=$scratch/page.txt
+if command -v man >/dev/null; then
+  MANWIDTH=80 MAN_KEEP_FORMATTING='' man --warnings -l "$page" 2>"$scratch/warnings" |
+    col -bx >"$rendered" || fail "man -l failed"
+  MANWIDTH=80 man -l "$alias_page" 2>/dev/null | col -bx >"$scratch/alias.txt"
+  cmp -s "$rendered" "$scratch/alias.txt" || fail "dlauditm.1 does not show the same page"
+elif command -v groff >/dev/null; then
+  groff -ww -man -Tutf8 -rLL=80n "$page" 2>"$scratch/warnings" | col -bx >"$rendered"
+else
+  mandoc -T utf8 "$page" 2>"$scratch/warnings" | col -bx >"$rendered"
+fi
+[[ ! -s "$scratch/warnings" ]] || fail "rendering warns: $(head -5 "$scratch/warnings")"
+if awk 'length > 80 { found = 1 } END { exit !found }' "$rendered"; then
+  fail "rendered lines wider than 80 columns: $(awk 'length > 80' "$rendered" | head -3)"
+fi
+
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "THE DIALOGUE" "THE REPORT" FILES ENVIRONMENT \
+  "EXIT STATUS" DRIVES EXAMPLES LIMITS; do
+  grep -qx -- "$section" "$rendered" || fail "no section $section"
+done
+
+# Every option of --help is described under OPTIONS.
+options=$(sed -n '/^OPTIONS$/,/^THE DIALOGUE$/p' "$rendered")
+for option in $("$DLAUDIT" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -q -- "^ *$option\b" <<<"$options" || fail "option $option of --help is not under OPTIONS"
+done
+
+# The prompts are quoted as the program shows them (without their closing blank).
+for prompt in "ENTER ALL DRIVES TO SEARCH " "OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) " \
+  "ENTER DRIVE WITH DOWNLOAD DIRECTORIES " "ENTER DRIVE WITH UPLOAD DIRECTORY " \
+  "ENTER DRIVE WITH BBSYSTEM "; do
+  grep -qaF -- "$prompt" "$DLAUDIT" || fail "the program does not show '$prompt'"
+  grep -qxF -- "       ${prompt% }" "$rendered" || fail "the page does not quote '$prompt'"
+done
+for text in "NOT FOUND ON DISK" "DUPLICATED IN DIR" "NOT FOUND IN DIR" "CAN'T OPEN" OVERFLOW \
+  DLAUDIT_PRINTER_TIMEOUT BBS.TMP BBS.ERR DIR99 BBSYSTEM 1500 32767; do
+  grep -qF -- "$text" "$rendered" || fail "the page does not mention $text"
+done
+
+finish
