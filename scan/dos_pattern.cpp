@@ -32,19 +32,19 @@ bool fill_field(const std::string& part, std::size_t width, std::string& out) {
 }  // namespace
 
 std::optional<DosPattern> parse_dos_pattern(const std::string& specification, char current_drive) {
-  std::string spec = specification.substr(0, specification.find('\0'));
+  std::string text = specification.substr(0, specification.find('\0'));
   DosPattern pattern{current_drive, {}};
-  std::size_t colon = spec.find(':');
+  std::size_t colon = text.find(':');
   if (colon != std::string::npos) {
     if (colon != 1) return std::nullopt;
-    char letter = fold(spec[0]);
+    char letter = fold(text[0]);
     if (letter < 'A' || letter > 'Z') return std::nullopt;
     pattern.drive = letter;
-    spec = spec.substr(2);
+    text = text.substr(2);
   }
-  std::size_t dot = spec.find('.');
-  std::string name = spec.substr(0, dot);
-  std::string extension = dot == std::string::npos ? "" : spec.substr(dot + 1);
+  std::size_t dot = text.find('.');
+  std::string name = text.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : text.substr(dot + 1);
   if (name.empty() || extension.find('.') != std::string::npos) return std::nullopt;
   if (!fill_field(name, 8, pattern.form83) || !fill_field(extension, 3, pattern.form83)) {
     return std::nullopt;
