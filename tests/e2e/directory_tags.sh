@@ -33,4 +33,13 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   expect_transcript_has "CHECKING C:DIRAB"
 done
 
+## A file named DIR alone matches DIR?? but is no listing: no CHECKING line.
+## A drive letter typed in lower case stays lower case in the report.
+rm -rf "$scratch/c"
+files "$scratch/c" DIR NOTE.TXT
+audit "$DLAUDITM" 'c\nF\nc\n\n\n'
+expect_status 0
+grep -qxF "CHECKING c:DIR" "$scratch/transcript" && fail "DIR was checked as a listing"
+expect_report "DIR           ON DRIVE c NOT FOUND IN DIR" "NOTE     TXT  ON DRIVE c NOT FOUND IN DIR"
+
 finish
