@@ -131,12 +131,12 @@ bool TerminalConsole::start() {
   std::string region = terminfo_string("csr", 0, view_rows_ - 1);
   region_ = !region.empty();
   scroll_up_ = terminfo_string("ind");
-  if (scroll_up_.empty()) scroll_up_ = "\n";
+  if (scroll_up_.empty()) scroll_up_.assign(1, '\n');
   hide_ = terminfo_string("civis");
   show_ = terminfo_string("cnorm");
   tall_ = show_ + terminfo_string("cvvis");
   bell_ = terminfo_string("bel");
-  if (bell_.empty()) bell_ = "\a";
+  if (bell_.empty()) bell_.assign(1, '\a');
   std::string margins_off = terminfo_string("rmam");
   last_cell_safe_ = !margins_off.empty() || terminfo_flag("xenl") || !terminfo_flag("am");
   keys_ = terminal_keys();

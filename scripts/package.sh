@@ -5,9 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir=build-pkg
-# Warnings are made errors in the test builds (scripts/test.sh); here they are
-# not, since g++ 12 warns falsely at -O3 (-Wrestrict inside std::string).
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDLAUDIT_TESTS=OFF -DDLAUDIT_WERROR=OFF >&2
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DDLAUDIT_TESTS=OFF -DDLAUDIT_WERROR=ON >&2
 cmake --build "$dir" -j "$(nproc)" >&2
 rm -f "$dir"/dlaudit_*.deb
 (cd "$dir" && cpack -G DEB) >&2

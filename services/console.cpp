@@ -19,7 +19,10 @@ using host::Key;
 //   53 => " 53 "   -7 => "-7 "   0 => " 0 "   1170 => " 1170 "
 TextValue number_form(int value) {
   long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
+  TextValue form(1, value < 0 ? '-' : ' ');
+  form += std::to_string(magnitude);
+  form += ' ';
+  return form;
 }
 
 // The keyboard as the line editor and the keyboard device read it: the break
