@@ -188,27 +188,6 @@ DecodedKey single_shift(std::string_view pending, bool final) {
   return extended(at + 1, with_modifiers(scan, modifier));
 }
 
-// ESC and a character is that key held with Alt, as a terminal that sends
-// Meta as ESC gives it: the PC's code for Alt and a letter or digit, no key
-// for other characters; ESC and a control is Esc, the control read on its own.
-DecodedKey alt_key(char second) {
-  static const char kRows[][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static const int kRowStarts[] = {16, 30, 44};
-  unsigned char byte = static_cast<unsigned char>(second);
-  if (byte < 0x20 || byte >= 0x7F) return lone_escape();
-  char upper = second >= 'a' && second <= 'z' ? static_cast<char>(second - 'a' + 'A') : second;
-  for (int row = 0; row < 3; ++row) {
-    for (int i = 0; kRows[row][i] != 0; ++i) {
-      if (kRows[row][i] == upper) return extended(2, kRowStarts[row] + i);
-    }
-  }
-  if (second >= '1' && second <= '9') return extended(2, 120 + second - '1');
-  if (second == '0') return extended(2, 129);
-  if (second == '-') return extended(2, 130);
-  if (second == '=') return extended(2, 131);
-  return dropped(2);
-}
-
 DecodedKey utf8_character(std::string_view pending, bool final) {
   unsigned char lead = static_cast<unsigned char>(pending[0]);
   std::size_t length;
@@ -258,7 +237,9 @@ DecodedKey decode_key(std::string_view pending, const std::vector<KeySequence>& 
     if (pending.size() == 1) return final ? lone_escape() : need_more();
     if (pending[1] == '[') return control_sequence(pending, final);
     if (pending[1] == 'O') return single_shift(pending, final);
-    return alt_key(pending[1]);
+    // Esc typed and the next key soon after: the line editor's Esc, then that
+    // key on its own.
+    return lone_escape();
   }
   if (first == 0x7F || first == 0x08) return character(1, 8);
   if (first == 0x00) return extended(1, kScanCtrlAt);

@@ -16,10 +16,9 @@
 //   xterm modifiers (;2 Shift, ;3 Alt, ;5 Ctrl) give the PC's codes where it
 //   has them: Ctrl-Left 115, Ctrl-Right 116, Ctrl-Home 119, Ctrl-PgUp 132,
 //   Ctrl-PgDn 118, Shift/Ctrl/Alt-F1-F10 84/94/104 on; otherwise the plain key
-//   ESC and a letter or digit  => that key with Alt, the PC's code: Alt-Q 16,
-//                                 Alt-A 30, Alt-Z 44, Alt-1 120, Alt-0 129
-//   ESC and another printable   => dropped
-//   ESC and a control (ESC ESC, ESC CR) => Esc; the control is a key of its own
+//   ESC and anything but [ or O => Esc; what follows is a key of its own, so
+//                                 Esc typed quickly before a letter still erases
+//                                 the line
 //   a complete CSI sequence of no known key => dropped
 //
 // Byte 3 (Ctrl-C) never reaches the decoder: the terminal takes it as the

@@ -98,7 +98,10 @@ void ScriptConsole::settle() {
 
 bool ScriptConsole::key_waiting() {
   flush();
-  take_input(false);
+  // Read ahead only what the next key needs (an extended key is two bytes),
+  // so that a flood of ignored keys costs neither time nor memory.
+  settle();
+  if (pending_.size() < 2) take_input(false);
   settle();
   return !pending_.empty() || ended_;
 }

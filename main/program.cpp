@@ -9,6 +9,7 @@
 #include "catalogue/disk_catalogue.h"
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
+#include "host/deadline_write.h"
 #include "host/drive_map.h"
 #include "host/host_options.h"
 #include "host/printer.h"
@@ -68,6 +69,9 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
 
 int program_main(int argc, char** argv, CatalogueKind kind) {
   std::string program = kind == CatalogueKind::WorkFile ? "dlaudit" : "dlauditm";
+  // A reader of the transcript or a spooler that goes away is an error of that
+  // one write, not the end of the run: the report is still made and closed.
+  host::ignore_broken_pipe_signal();
   host::HostOptions options;
   if (std::optional<std::string> message = host::parse_host_options(argc, argv, options)) {
     std::cerr << program << ": " << *message << "\n";

@@ -73,11 +73,9 @@ TEST(KeyDecoder, CompleteKeys) {
       {"\x1b[15;5~", ext(98), 7},
       {"\x1b[1;2A", ext(72), 6},  // Shift-Up: the PC has no code of its own
       {"\x1b[Z", ext(15), 3},
-      {"\033f", ext(33), 2},   // Alt-F
-      {"\033Q", ext(16), 2},   // Alt-Q
-      {"\033m", ext(50), 2},   // Alt-M
-      {"\0331", ext(120), 2},  // Alt-1
-      {"\0330", ext(129), 2},  // Alt-0
+      {"\033CD", chr(27), 1},  // Esc typed fast before a letter is still Esc
+      {"\x1b.", chr(27), 1},
+      {"\0331", chr(27), 1},
       {"\x1b\r", chr(27), 1},  // Esc, then Enter on its own
       {"\x1b\x1b[A", chr(27), 1},
   };
@@ -122,7 +120,6 @@ TEST(KeyDecoder, UnknownSequencesAreDropped) {
       {"\xff", 1},
       {"\xe2\x82\xac", 3},  // €
       {std::string("\xc3") + "A", 1},
-      {"\x1b.", 2},
   };
   for (const Case& c : cases) {
     DecodedKey decoded = decode_key(c.bytes, kTmuxKeys, false);

@@ -18,6 +18,17 @@ expect_status 4
 expect_transcript_has "ENTER ALL DRIVES TO SEARCH "
 expect_transcript_has "*Break*"
 
+## The reader of the transcript goes away: the run goes on and its report is
+## complete.
+rm -rf "$scratch/c"
+files "$scratch/c" A.TXT B.TXT
+status=0
+(cd "$scratch/c" && (printf 'C\n'; sleep 0.5; printf 'F\nC\n\n\n') | "$DLAUDIT" | head -c 1 >/dev/null;
+  exit "${PIPESTATUS[1]}") || status=$?
+expect_status 0
+expect_report "A        TXT  ON DRIVE C NOT FOUND IN DIR" "B        TXT  ON DRIVE C NOT FOUND IN DIR" \
+  "BBS      TMP  ON DRIVE C NOT FOUND IN DIR"
+
 ## An empty drive list: every listed name is not on disk, in both programs.
 for program in "$DLAUDIT" "$DLAUDITM"; do
   rm -rf "$scratch/c"
