@@ -25,10 +25,12 @@ TextValue name_of_match(const SearchBlock& block) {
 void read_listing(ListingAudit& audit) {
   Channels& channels = audit.channels;
   at(1170, [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
-  // The first line is a header. A listing without any data is a listing
+  // The first line is a header. A listing file without any data is a listing
   // without lines, not a reason to stop the audit.
   at(1180, [&] {
-    if (!channels.end_of_input(ListingAudit::kChannel)) channels.read_line(ListingAudit::kChannel);
+    bool empty_file = channels.target(ListingAudit::kChannel) == ChannelTarget::DiskFile &&
+                      channels.end_of_input(ListingAudit::kChannel);
+    if (!empty_file) channels.read_line(ListingAudit::kChannel);
   });
   for (;;) {
     bool at_end = false;

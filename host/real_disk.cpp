@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "host/dos_name.h"
+#include "host/guarded_copy.h"
 #include "host/host_error.h"
 #include "services/failure.h"
 
@@ -53,7 +54,9 @@ enum class Mapping { None, Shared };
 // is held back). Reads and writes inside the mapped part then cost no system
 // call, which keeps the work file's record I/O cheap. A write that reaches past
 // the end of the file always goes through pwrite, so that a full disk is
-// reported when the file grows.
+// reported when the file grows; a copy that the mapping fails under (a page
+// without disk space behind it, a medium fault) is done again by pread or
+// pwrite, which report it.
 class HostFile : public BlockFile {
  public:
   HostFile(Descriptor descriptor, Mapping mapping) : descriptor_(std::move(descriptor)) {
@@ -68,8 +71,8 @@ class HostFile : public BlockFile {
   std::size_t read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override {
     assert(descriptor_.get() >= 0);
     if (offset + count <= mapped_length_) {
-      std::memcpy(bytes, mapped_ + offset, count);
-      return count;
+      if (guarded_copy(bytes, mapped_ + offset, count)) return count;
+      give_up_mapping();  // pread tells what went wrong, or reads what is there
     }
     std::size_t done = 0;
     while (done < count) {
@@ -88,8 +91,8 @@ class HostFile : public BlockFile {
   void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override {
     assert(descriptor_.get() >= 0);
     if (offset + count <= mapped_length_) {
-      std::memcpy(mapped_ + offset, bytes, count);
-      return;
+      if (guarded_copy(mapped_ + offset, bytes, count)) return;
+      give_up_mapping();  // pwrite tells what went wrong: no room, a medium fault
     }
     std::size_t done = 0;
     while (done < count) {
@@ -144,6 +147,13 @@ class HostFile : public BlockFile {
     }
     mapped_ = static_cast<std::uint8_t*>(address);
     mapped_length_ = size_;
+  }
+
+  // After the mapping failed under a copy, the file is reached by system calls
+  // only, which report the failure as an errno.
+  void give_up_mapping() {
+    unmap();
+    mapped_wanted_ = false;
   }
 
   void unmap() {

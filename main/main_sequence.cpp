@@ -106,7 +106,10 @@ void sequence(Run& run) {
   }
 
   final_pass(run);
-  at(690, [&] { run.channels.close_all(); });
+  at(690, [&] {
+    run.report.finish_printer();
+    run.channels.close_all();
+  });
   console.program_end(kExitNormal);  // step 700
 }
 

@@ -62,7 +62,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
     channels.close_all();
   } catch (const Failure&) {
   }
-  printer.finish();  // a spooler job is handed over; nothing is left to report to
+  report.release_printer();
   console.restore();
   return status;
 }

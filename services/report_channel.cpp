@@ -23,6 +23,23 @@ void ReportChannel::line(const TextValue& text) {
   }
 }
 
+void ReportChannel::finish_printer() {
+  if (printer_finished_ || !channels_.is_open(kChannel) ||
+      channels_.target(kChannel) != ChannelTarget::Printer) {
+    return;
+  }
+  printer_finished_ = true;
+  host::PrinterStatus status = printer_.finish();
+  if (status.io_error) raise(25);
+  if (status.timeout) raise(24);
+}
+
+void ReportChannel::release_printer() {
+  if (printer_finished_) return;
+  printer_finished_ = true;
+  printer_.finish();
+}
+
 void ReportChannel::print_line(const TextValue& text) {
   if (length(text) > kPrinterWidth - printer_column_ && printer_column_ != 0) print_byte(13);
   for (char c : text) print_byte(static_cast<unsigned char>(c));

@@ -36,6 +36,14 @@ class ReportChannel {
   // status after a byte says; on the file 61 when the disk is full.
   void line(const TextValue& text);
 
+  // At the normal end, before all channels are closed: a printer that is a
+  // spooler is waited for, and a job it refused is no success. Raises 25 when
+  // the printer failed the job, 24 when it did not end in time.
+  void finish_printer();
+
+  // At program end on every way out: lets the printer go without a report.
+  void release_printer();
+
  private:
   void print_line(const TextValue& text);
   void print_byte(unsigned char byte);
@@ -45,6 +53,7 @@ class ReportChannel {
   Console& console_;
   host::Printer& printer_;
   int printer_column_ = 0;
+  bool printer_finished_ = false;
 };
 
 }  // namespace dl

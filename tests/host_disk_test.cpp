@@ -330,6 +330,33 @@ TEST(RealDiskFaults, DiskFullWhileWritingRecords) {
   EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
 }
 
+TEST(RealDiskFaults, SparseWorkFileOnAFullDiskIsDiskFullNotACrash) {
+  TempDirectory dir;
+  ChildOutcome outcome = test::run_with_private_mounts([&]() -> std::string {
+    if (!test::mount_tmpfs(dir.path(), 4096)) return "cannot mount a tmpfs";
+    // A work file left by an earlier run, all holes: its pages have no room.
+    if (::truncate((dir / "BBS.TMP").c_str(), 1024 * 1024) != 0) {
+      int made = ::open((dir / "BBS.TMP").c_str(), O_CREAT | O_WRONLY, 0644);
+      if (made < 0 || ::ftruncate(made, 1024 * 1024) != 0) return "cannot make a sparse file";
+      ::close(made);
+    }
+    DriveMap drives;
+    drives.set('C', dir.path());
+    RealDisk disk(drives, 'C');
+    Channels channels(disk, false, nullptr);
+    channels.open(2, ChannelMode::Records, "BBS.TMP", 13);
+    channels.declare_fields(2, {12, 1});
+    int code = -1;
+    for (int record = 1; record < 32767 && code < 0; ++record) {
+      channels.assign_field(2, 0, "RECORD");
+      code = code_of([&] { channels.write_record(2, record); });
+    }
+    return expect_code(code, 61, "writing records into holes of a full disk");
+  });
+  if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
+  EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
+}
+
 TEST(RealDiskFaults, ReadOnlyMountIsWriteProtected) {
   TempDirectory source;
   TempDirectory target;

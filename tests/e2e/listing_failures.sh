@@ -38,6 +38,14 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   [[ ! -e "$scratch/c/BBS.TMP" ]] || fail "BBS.TMP left after the ERROR line"
 done
 
+## The keyboard as upload listing: its first line is read from the keyboard,
+## and the end-of-input test on a device is code 5 at step 1190.
+board
+audit "$DLAUDITM" 'C\nF\nC\nKYBD\n\nheader typed\n'
+expect_status 1
+expect_transcript_has "CHECKING KYBD:DIR99"
+expect_transcript_has "ERROR  5  IN LINE  1190 "
+
 ## Empty listings are listings without lines; an overlong name before a dot
 ## is looked up as it stands; odd bytes never stop the audit.
 board

@@ -37,6 +37,11 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   printf '%s\r\n' "${findings[@]}" | cmp -s - "$scratch/spooled.out" || fail "spooled output differs"
 done
 
+## A spooler that refuses the job: the run did not succeed.
+audit "$DLAUDITM" 'DEF\nP\nD\nE\nF\n' "${drives[@]}" --printer '|cat >/dev/null; exit 3'
+expect_status 1
+expect_transcript_has "ERROR  25  IN LINE  690 "
+
 ## A printer that never takes a byte: Device Timeout at the first report line.
 mkfifo "$scratch/never-read"
 export DLAUDIT_PRINTER_TIMEOUT=0.3
