@@ -305,24 +305,31 @@ TEST(RealDiskFaults, DiskFullWhileWritingATextFile) {
   EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
 }
 
+// Writes work-file records on drive C (`directory`) until one fails; gives the
+// code and whether the channel is still open after it.
+std::pair<int, bool> write_records_until_failure(const std::string& directory) {
+  DriveMap drives;
+  drives.set('C', directory);
+  RealDisk disk(drives, 'C');
+  Channels channels(disk, false, nullptr);
+  channels.open(2, ChannelMode::Records, "BBS.TMP", 13);
+  channels.declare_fields(2, {12, 1});
+  int code = -1;
+  for (int record = 1; record < 32767 && code < 0; ++record) {
+    channels.assign_field(2, 0, "RECORD");
+    code = code_of([&] { channels.write_record(2, record); });
+  }
+  return {code, channels.is_open(2)};
+}
+
 TEST(RealDiskFaults, DiskFullWhileWritingRecords) {
   TempDirectory dir;
   ChildOutcome outcome = test::run_with_private_mounts([&]() -> std::string {
     if (!test::mount_tmpfs(dir.path(), 64 * 1024)) return "cannot mount a tmpfs";
-    DriveMap drives;
-    drives.set('C', dir.path());
-    RealDisk disk(drives, 'C');
-    Channels channels(disk, false, nullptr);
-    channels.open(2, ChannelMode::Records, "BBS.TMP", 13);
-    channels.declare_fields(2, {12, 1});
-    int code = -1;
-    for (int record = 1; record < 32767 && code < 0; ++record) {
-      channels.assign_field(2, 0, "RECORD");
-      code = code_of([&] { channels.write_record(2, record); });
-    }
+    auto [code, still_open] = write_records_until_failure(dir.path());
     std::string fault = expect_code(code, 61, "writing records until the disk is full");
     if (!fault.empty()) return fault;
-    if (channels.is_open(2)) return "the channel stayed open after 61";
+    if (still_open) return "the channel stayed open after 61";
     if (read_host_file(dir / "BBS.TMP").size() % 128 != 0) return "the file is not whole blocks";
     return "";
   });
@@ -340,17 +347,7 @@ TEST(RealDiskFaults, SparseWorkFileOnAFullDiskIsDiskFullNotACrash) {
       if (made < 0 || ::ftruncate(made, 1024 * 1024) != 0) return "cannot make a sparse file";
       ::close(made);
     }
-    DriveMap drives;
-    drives.set('C', dir.path());
-    RealDisk disk(drives, 'C');
-    Channels channels(disk, false, nullptr);
-    channels.open(2, ChannelMode::Records, "BBS.TMP", 13);
-    channels.declare_fields(2, {12, 1});
-    int code = -1;
-    for (int record = 1; record < 32767 && code < 0; ++record) {
-      channels.assign_field(2, 0, "RECORD");
-      code = code_of([&] { channels.write_record(2, record); });
-    }
+    int code = write_records_until_failure(dir.path()).first;
     return expect_code(code, 61, "writing records into holes of a full disk");
   });
   if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
