@@ -1,6 +1,5 @@
 #include "host/host_options.h"
 
-#include "host/drive_map.h"
 #include "host/printer_target.h"
 
 namespace dl::host {
@@ -13,10 +12,10 @@ std::optional<std::string> add_drive(const std::string& value, HostOptions& opti
            "'" +
            value + "'";
   }
-  if (options.drives.count(mapping->letter) != 0) {
+  if (options.drives.has(mapping->letter)) {
     return std::string("--drive: drive ") + mapping->letter + " is mapped twice";
   }
-  options.drives[mapping->letter] = mapping->directory;
+  options.drives.set(mapping->letter, mapping->directory);
   return std::nullopt;
 }
 

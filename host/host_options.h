@@ -7,14 +7,15 @@
 //   --help, --version
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
+
+#include "host/drive_map.h"
 
 namespace dl::host {
 
 struct HostOptions {
-  std::map<char, std::string> drives;  // upper-case letter => host directory
+  DriveMap drives;  // as given; C: is added by whoever makes the disk
   std::optional<std::string> printer;
   bool help = false;
   bool version = false;

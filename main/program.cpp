@@ -1,7 +1,6 @@
 #include "main/program.h"
 
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +9,6 @@
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
 #include "host/deadline_write.h"
-#include "host/drive_map.h"
 #include "host/host_options.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
@@ -85,9 +83,8 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
     std::cout << program << " " << DLAUDIT_VERSION << "\n";
     return kExitNormal;
   }
-  host::DriveMap drives;
-  drives.set('C', ".");  // the working directory, unless mapped
-  for (const auto& [letter, directory] : options.drives) drives.set(letter, directory);
+  host::DriveMap& drives = options.drives;
+  if (!drives.has('C')) drives.set('C', ".");  // the working directory, unless mapped
   host::RealDisk disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
