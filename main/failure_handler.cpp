@@ -23,7 +23,7 @@ void handle_failure(Run& run) {
     run.console.end_line();
   });
   at(930, [&] {
-    if (run.kind == CatalogueKind::WorkFile) {
+    if (run.work_file != nullptr) {
       run.channels.close_all();
       try {
         run.channels.delete_file("BBS.TMP");

@@ -38,8 +38,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
   CatalogueStore& store = kind == CatalogueKind::WorkFile
                               ? static_cast<CatalogueStore&>(disk_store)
                               : static_cast<CatalogueStore&>(memory_store);
-  Run run{.kind = kind,
-          .console = console,
+  Run run{.console = console,
           .channels = channels,
           .trap = trap,
           .report = report,

@@ -21,14 +21,13 @@ class Disk;
 }
 
 struct Run {
-  CatalogueKind kind;
   Console& console;
   Channels& channels;
   FailureTrap& trap;
   ReportChannel& report;
   FileSearch& search;
   CatalogueStore& store;
-  DiskCatalogue* work_file;  // dlaudit only
+  DiskCatalogue* work_file;  // dlaudit only; null in dlauditm
 
   TextValue drive_list{};
   int count = 0;  // N
