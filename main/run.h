@@ -4,7 +4,6 @@
 
 #include "audit/directory_tags.h"
 #include "catalogue/catalogue_store.h"
-#include "main/program.h"
 #include "scan/find_file.h"
 #include "scan/search_block.h"
 #include "services/text_value.h"
