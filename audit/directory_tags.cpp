@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/failure.h"
+#include "base/failure.h"
 #include "services/report_channel.h"
 
 namespace dl {

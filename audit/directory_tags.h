@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audit/lookup.h"
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 namespace dl {
 

@@ -4,9 +4,9 @@
 
 #include "audit/listing_key.h"
 #include "audit/lookup.h"
+#include "base/failure.h"
 #include "services/channels.h"
 #include "services/console.h"
-#include "services/failure.h"
 #include "services/failure_trap.h"
 
 namespace dl {

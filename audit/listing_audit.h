@@ -4,9 +4,9 @@
 #pragma once
 
 #include "audit/directory_tags.h"
+#include "base/text_value.h"
 #include "scan/find_file.h"
 #include "scan/search_block.h"
-#include "services/text_value.h"
 
 namespace dl {
 

@@ -1,6 +1,6 @@
 #include "audit/listing_key.h"
 
-#include "services/failure.h"
+#include "base/failure.h"
 
 namespace dl {
 

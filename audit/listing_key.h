@@ -8,7 +8,7 @@
 //             "README"                  => "README "
 #pragma once
 
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 namespace dl {
 

@@ -1,6 +1,6 @@
 #include "audit/lookup.h"
 
-#include "services/failure.h"
+#include "base/failure.h"
 
 namespace dl {
 namespace {

@@ -7,8 +7,8 @@
 // to 32767 entries cannot overflow them.
 #pragma once
 
+#include "base/text_value.h"
 #include "catalogue/catalogue_store.h"
-#include "services/text_value.h"
 
 namespace dl {
 

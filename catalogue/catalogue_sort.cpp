@@ -1,6 +1,6 @@
 #include "catalogue/catalogue_sort.h"
 
-#include "services/failure.h"
+#include "base/failure.h"
 
 namespace dl {
 

@@ -2,7 +2,7 @@
 // found on. The count N belongs to the main sequence, not to the store.
 #pragma once
 
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 namespace dl {
 

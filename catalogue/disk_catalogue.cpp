@@ -1,7 +1,7 @@
 #include "catalogue/disk_catalogue.h"
 
+#include "base/failure.h"
 #include "services/channels.h"
-#include "services/failure.h"
 
 namespace dl {
 

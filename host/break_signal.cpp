@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include "services/break_notice.h"
+#include "host/break_notice.h"
 
 namespace dl::host {
 namespace {

@@ -1,7 +1,7 @@
 // The one place where the host's errno becomes an ErrorCode.
 #pragma once
 
-#include "services/failure.h"
+#include "base/failure.h"
 
 namespace dl::host {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "services/break_notice.h"
+#include "host/break_notice.h"
 
 namespace dl::host {
 

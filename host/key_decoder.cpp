@@ -1,6 +1,6 @@
 #include "host/key_decoder.h"
 
-#include "services/cp437.h"
+#include "host/cp437.h"
 
 namespace dl::host {
 namespace {

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <new>
 
+#include "base/failure.h"
 #include "host/device_printer.h"
 #include "host/spooler_printer.h"
-#include "services/failure.h"
 
 namespace dl::host {
 

@@ -14,10 +14,10 @@
 #include <optional>
 #include <utility>
 
+#include "base/failure.h"
 #include "host/dos_name.h"
 #include "host/guarded_copy.h"
 #include "host/host_error.h"
-#include "services/failure.h"
 
 namespace dl::host {
 namespace {

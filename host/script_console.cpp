@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "host/break_signal.h"
+#include "host/cp437.h"
 #include "host/input_wait.h"
 #include "host/write_all.h"
-#include "services/cp437.h"
 
 namespace dl::host {
 namespace {

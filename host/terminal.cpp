@@ -8,12 +8,12 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/break_notice.h"
 #include "host/break_signal.h"
+#include "host/cp437.h"
 #include "host/input_wait.h"
 #include "host/terminfo.h"
 #include "host/write_all.h"
-#include "services/break_notice.h"
-#include "services/cp437.h"
 
 namespace dl::host {
 namespace {

@@ -1,8 +1,8 @@
+#include "base/failure.h"
 #include "catalogue/disk_catalogue.h"
 #include "main/run.h"
 #include "services/channels.h"
 #include "services/console.h"
-#include "services/failure.h"
 #include "services/failure_trap.h"
 
 namespace dl {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "audit/listing_audit.h"
+#include "base/failure.h"
 #include "catalogue/catalogue_sort.h"
 #include "catalogue/disk_catalogue.h"
 #include "main/banner.h"
@@ -10,7 +11,6 @@
 #include "scan/drive_scan.h"
 #include "services/channels.h"
 #include "services/console.h"
-#include "services/failure.h"
 #include "services/failure_trap.h"
 #include "services/report_channel.h"
 

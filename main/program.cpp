@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/failure.h"
 #include "catalogue/disk_catalogue.h"
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
@@ -18,7 +19,6 @@
 #include "scan/find_file.h"
 #include "services/channels.h"
 #include "services/console.h"
-#include "services/failure.h"
 #include "services/failure_trap.h"
 #include "services/report_channel.h"
 

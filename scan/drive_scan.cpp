@@ -1,9 +1,9 @@
 #include "scan/drive_scan.h"
 
+#include "base/failure.h"
 #include "catalogue/catalogue_store.h"
 #include "scan/file_key.h"
 #include "services/console.h"
-#include "services/failure.h"
 
 namespace dl {
 

@@ -3,9 +3,9 @@
 // search returns them.
 #pragma once
 
+#include "base/text_value.h"
 #include "scan/find_file.h"
 #include "scan/search_block.h"
-#include "services/text_value.h"
 
 namespace dl {
 

@@ -1,8 +1,8 @@
 // The FileKey of a file found by the search.
 #pragma once
 
+#include "base/text_value.h"
 #include "scan/search_block.h"
-#include "services/text_value.h"
 
 namespace dl {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_value.h"
 #include "scan/search_block.h"
-#include "services/text_value.h"
 
 namespace dl {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/failure.h"
 #include "host/disk.h"
-#include "services/failure.h"
 #include "services/record_file.h"
 #include "services/text_reader.h"
 #include "services/text_writer.h"

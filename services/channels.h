@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_value.h"
 #include "services/file_name.h"
-#include "services/text_value.h"
 
 namespace dl {
 

@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
+#include "base/failure.h"
+#include "host/break_notice.h"
 #include "host/console_device.h"
-#include "services/break_notice.h"
-#include "services/failure.h"
 #include "services/line_editor.h"
 #include "services/reply_rules.h"
 #include "services/screen_model.h"

@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "base/text_value.h"
 #include "services/channels.h"
-#include "services/text_value.h"
 
 namespace dl {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "services/failure.h"
+#include "base/failure.h"
 
 namespace dl {
 

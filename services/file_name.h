@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 namespace dl {
 

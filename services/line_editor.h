@@ -29,9 +29,9 @@
 // so that the line end that follows never cuts into a line that runs on.
 #pragma once
 
+#include "base/text_value.h"
 #include "host/console_device.h"
 #include "services/screen_model.h"
-#include "services/text_value.h"
 
 namespace dl {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/failure.h"
 #include "host/disk.h"
-#include "services/failure.h"
 
 namespace dl {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 namespace dl {
 

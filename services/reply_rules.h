@@ -21,7 +21,7 @@
 
 #include <optional>
 
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 namespace dl {
 

@@ -1,9 +1,9 @@
 #include "services/report_channel.h"
 
+#include "base/failure.h"
 #include "host/printer.h"
 #include "services/channels.h"
 #include "services/console.h"
-#include "services/failure.h"
 
 namespace dl {
 

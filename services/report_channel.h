@@ -11,7 +11,7 @@
 // 13, stays put for bytes below 32 and grows by one for every other byte.
 #pragma once
 
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 namespace dl {
 

@@ -24,8 +24,8 @@
 
 #include <vector>
 
+#include "base/text_value.h"
 #include "host/console_device.h"
-#include "services/text_value.h"
 
 namespace dl {
 

@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/failure.h"
 #include "host/disk.h"
 #include "services/channels.h"
-#include "services/failure.h"
 
 namespace dl {
 namespace {

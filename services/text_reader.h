@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 namespace dl {
 

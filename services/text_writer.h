@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 namespace dl {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "host/host_error.h"
-#include "services/failure.h"
 #include "support/expect_code.h"
 #include "support/fake_disk.h"
 

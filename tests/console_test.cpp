@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/failure.h"
+#include "host/break_notice.h"
 #include "host/script_console.h"
-#include "services/break_notice.h"
-#include "services/failure.h"
 #include "support/recording_device.h"
 
 namespace dl {

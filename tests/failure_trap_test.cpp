@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/text_value.h"
 #include "host/script_console.h"
 #include "services/console.h"
-#include "services/text_value.h"
 
 namespace dl {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "host/dos_name.h"
 #include "host/drive_map.h"
 #include "host/real_disk.h"
 #include "services/channels.h"
-#include "services/failure.h"
 #include "support/expect_code.h"
 #include "support/private_mounts.h"
 #include "support/temp_directory.h"

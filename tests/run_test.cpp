@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string>
 
+#include "base/failure.h"
 #include "host/script_console.h"
 #include "main/program.h"
 #include "services/console.h"
-#include "services/failure.h"
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
 

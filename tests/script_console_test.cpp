@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "services/break_notice.h"
+#include "base/failure.h"
+#include "host/break_notice.h"
 #include "services/console.h"
-#include "services/failure.h"
 
 namespace dl::host {
 namespace {

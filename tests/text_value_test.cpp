@@ -1,4 +1,4 @@
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 #include <gtest/gtest.h>
 

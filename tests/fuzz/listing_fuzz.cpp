@@ -7,9 +7,9 @@
 
 #include "audit/listing_key.h"
 #include "audit/lookup.h"
+#include "base/failure.h"
 #include "catalogue/memory_catalogue.h"
 #include "services/channels.h"
-#include "services/failure.h"
 #include "support/fake_disk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

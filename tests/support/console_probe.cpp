@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "base/failure.h"
 #include "host/console_device.h"
 #include "services/console.h"
-#include "services/failure.h"
 
 int main() {
   std::unique_ptr<dl::host::ConsoleDevice> device = dl::host::open_console_device();

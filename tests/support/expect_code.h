@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/failure.h"
+#include "base/failure.h"
 
 namespace dl::test {
 

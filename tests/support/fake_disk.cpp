@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/failure.h"
 #include "host/dos_name.h"
-#include "services/failure.h"
 
 namespace dl::test {
 

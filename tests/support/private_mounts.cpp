@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "services/failure.h"
+#include "base/failure.h"
 
 namespace dl::test {
 namespace {

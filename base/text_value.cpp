@@ -1,4 +1,4 @@
-#include "services/text_value.h"
+#include "base/text_value.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "services/failure.h"
+#include "base/failure.h"
 
 namespace dl {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/failure.h"
+#include "base/failure.h"
 
 namespace dl {
 

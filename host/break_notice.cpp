@@ -1,4 +1,4 @@
-#include "services/break_notice.h"
+#include "host/break_notice.h"
 
 namespace dl {
 

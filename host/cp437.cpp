@@ -1,4 +1,4 @@
-#include "services/cp437.h"
+#include "host/cp437.h"
 
 #include <array>
 #include <cstdint>
