@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace dl {
+#include "base/error_codes.h"
 
-// The number of a failure, 0 to 255.
-using ErrorCode = int;
+namespace dl {
 
 // The fixed number of a program step; reported in error lines.
 using StepNumber = std::uint16_t;
@@ -26,11 +25,12 @@ struct Failure {
 [[noreturn]] void raise(ErrorCode code);
 
 // Runs `body` as step `step`: a failure raised inside it that no inner step has
-// claimed yet is attributed to `step`.
+// claimed yet is attributed to `step`. Gives the body's value, so a step that
+// computes one reads `TextValue line = at(1200, [&] { return ...; });`.
 template <typename Body>
-void at(StepNumber step, Body&& body) {
+decltype(auto) at(StepNumber step, Body&& body) {
   try {
-    body();
+    return body();
   } catch (Failure& failure) {
     if (!failure.attributed) {
       failure.attributed = true;
