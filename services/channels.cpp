@@ -18,7 +18,6 @@ namespace {
 constexpr int kFirstChannel = 1;
 constexpr int kLastChannel = 127;
 constexpr int kDefaultRecordLength = 128;
-constexpr ErrorCode kDiskFull = 61;
 
 }  // namespace
 
