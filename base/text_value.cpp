@@ -16,20 +16,20 @@ std::size_t store_limit = std::numeric_limits<std::size_t>::max();
 
 // Every new text is made here, so that the store's refusal is code 14.
 TextValue make_text(const char* bytes, std::size_t count) {
-  if (count > store_limit) raise(14);
+  if (count > store_limit) raise(kOutOfStringSpace);
   try {
     return TextValue(bytes, count);
   } catch (const std::bad_alloc&) {
-    raise(14);
+    raise(kOutOfStringSpace);
   }
 }
 
 TextValue make_filled(std::size_t count, char byte) {
-  if (count > store_limit) raise(14);
+  if (count > store_limit) raise(kOutOfStringSpace);
   try {
     return TextValue(count, byte);
   } catch (const std::bad_alloc&) {
-    raise(14);
+    raise(kOutOfStringSpace);
   }
 }
 
@@ -59,7 +59,7 @@ bool greater(const TextValue& left, const TextValue& right) {
 
 TextValue join(const TextValue& left, const TextValue& right) {
   std::size_t total = left.size() + right.size();
-  if (total > static_cast<std::size_t>(kMaxTextLength)) raise(5);
+  if (total > static_cast<std::size_t>(kMaxTextLength)) raise(kIllegalFunctionCall);
   TextValue result = make_filled(total, '\0');
   if (!left.empty()) std::memcpy(result.data(), left.data(), left.size());
   if (!right.empty()) std::memcpy(result.data() + left.size(), right.data(), right.size());
@@ -69,33 +69,33 @@ TextValue join(const TextValue& left, const TextValue& right) {
 int length(const TextValue& text) { return static_cast<int>(text.size()); }
 
 TextValue character_of_code(int code) {
-  if (code < 0 || code > 255) raise(5);
+  if (code < 0 || code > 255) raise(kIllegalFunctionCall);
   char byte = static_cast<char>(static_cast<unsigned char>(code));
   return make_text(&byte, 1);
 }
 
 TextValue blank_run(int count) {
-  if (count < 0) raise(5);
+  if (count < 0) raise(kIllegalFunctionCall);
   return make_filled(static_cast<std::size_t>(count), ' ');
 }
 
 TextValue leftmost(const TextValue& text, int count) {
-  if (count < 0) raise(5);
+  if (count < 0) raise(kIllegalFunctionCall);
   std::size_t n = std::min(text.size(), static_cast<std::size_t>(count));
   return make_text(text.data(), n);
 }
 
 TextValue rightmost(const TextValue& text, int count) {
-  if (count < 0) raise(5);
+  if (count < 0) raise(kIllegalFunctionCall);
   std::size_t n = std::min(text.size(), static_cast<std::size_t>(count));
   return make_text(text.data() + (text.size() - n), n);
 }
 
 TextValue middle(const TextValue& text, int start, int count) {
-  if (start < 1) raise(5);
+  if (start < 1) raise(kIllegalFunctionCall);
   if (start == 1) return leftmost(text, count);
   if (static_cast<std::size_t>(start) > text.size()) return make_text(nullptr, 0);
-  if (count < 0) raise(5);
+  if (count < 0) raise(kIllegalFunctionCall);
   std::size_t from = static_cast<std::size_t>(start) - 1;
   std::size_t n = std::min(text.size() - from, static_cast<std::size_t>(count));
   return make_text(text.data() + from, n);
@@ -145,7 +145,7 @@ double text_to_number(const TextValue& source) {
       if (base == 16 && d >= 'A' && d <= 'F') digit = d - 'A' + 10;
       if (digit < 0 || digit >= base) break;
       pattern = pattern * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-      if (pattern > 0xFFFF) raise(6);
+      if (pattern > 0xFFFF) raise(kOverflow);
       ++at;
     }
     value = static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern));
@@ -204,14 +204,14 @@ double text_to_number(const TextValue& source) {
   }
 
   const double range = std::ldexp(1.0, 127);
-  if (!std::isfinite(value) || std::fabs(value) >= range) raise(6);
+  if (!std::isfinite(value) || std::fabs(value) >= range) raise(kOverflow);
   if (std::fabs(value) < std::ldexp(1.0, -128)) value = 0;
   return value;
 }
 
 std::int16_t real_to_integer(double value) {
   double rounded = std::round(value);  // halves away from zero
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) raise(6);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) raise(kOverflow);
   return static_cast<std::int16_t>(rounded);
 }
 

@@ -78,7 +78,7 @@ std::unique_ptr<Printer> make_printer(const std::optional<std::string>& target,
     }
     return std::make_unique<DevicePrinter>(absolute(parsed->text), timeout_seconds);
   } catch (const std::bad_alloc&) {
-    raise(7);  // "Out of memory"
+    raise(kOutOfMemory);  // "Out of memory"
   }
 }
 

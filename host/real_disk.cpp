@@ -103,7 +103,7 @@ class HostFile : public BlockFile {
         raise_host(HostOp::Write, errno);
       }
       // A write that takes nothing without saying why is a refused write.
-      if (put == 0) raise(57);
+      if (put == 0) raise(kDeviceIoError);
       done += static_cast<std::size_t>(put);
     }
     if (offset + count > size_) {
@@ -266,7 +266,7 @@ std::optional<Descriptor> open_found(const Directory& directory, const std::stri
 // Makes a new empty file. A host entry of that name that is no visible file
 // (a directory, a dangling link) is left alone, and the file cannot be made.
 Descriptor make_file(const Directory& directory, const std::string& dos_name) {
-  if (!is_dos_name(dos_name)) raise(67);
+  if (!is_dos_name(dos_name)) raise(kTooManyFiles);
   Descriptor descriptor(::openat(directory.fd(), dos_name.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                                  0666));
@@ -297,7 +297,7 @@ std::vector<std::string> RealDisk::list(char letter) {
     }
     return names;
   } catch (const std::bad_alloc&) {
-    raise(7);
+    raise(kOutOfMemory);
   }
 }
 
@@ -307,14 +307,14 @@ bool RealDisk::exists(char letter, const std::string& dos_name) {
     Directory directory(drives_.directory(letter));
     return directory.find(upper_case(dos_name)).has_value();
   } catch (const std::bad_alloc&) {
-    raise(7);
+    raise(kOutOfMemory);
   }
 }
 
 std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_name, Access access) {
   if (!has_drive(letter)) {
     if (access == Access::Read) return nullptr;
-    raise(71);
+    raise(kDiskNotReady);
   }
   try {
     Directory directory(drives_.directory(letter));
@@ -346,19 +346,19 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
     assert(false);
     return nullptr;
   } catch (const std::bad_alloc&) {
-    raise(7);
+    raise(kOutOfMemory);
   }
 }
 
 void RealDisk::remove(char letter, const std::string& dos_name) {
-  if (!has_drive(letter)) raise(71);
+  if (!has_drive(letter)) raise(kDiskNotReady);
   try {
     Directory directory(drives_.directory(letter));
     std::optional<std::string> found = directory.find(upper_case(dos_name));
-    if (!found) raise(53);
+    if (!found) raise(kFileNotFound);
     if (::unlinkat(directory.fd(), found->c_str(), 0) != 0) raise_host(HostOp::Delete, errno);
   } catch (const std::bad_alloc&) {
-    raise(7);
+    raise(kOutOfMemory);
   }
 }
 

@@ -53,7 +53,7 @@ auto guarded(Body&& body) {
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    raise(14);
+    raise(kOutOfStringSpace);
   }
 }
 
@@ -140,7 +140,7 @@ int Console::read_character() {
       case Key::Kind::Break: end_by_break(state_->screen, *this, kExitNormal);
       case Key::Kind::InputEnded: end_by_break(state_->screen, *this, kExitInputEnded);
       case Key::Kind::Character:
-        if (key.code == 3) end_by_break(state_->screen, *this, kExitNormal);
+        if (key.code == kReturnWithoutGosub) end_by_break(state_->screen, *this, kExitNormal);
         return key.code;
       case Key::Kind::Extended:
       case Key::Kind::None: break;
