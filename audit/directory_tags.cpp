@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "audit/finding.h"
+#include "audit/findings.h"
 #include "base/failure.h"
-#include "services/report_channel.h"
 
 namespace dl {
 
-void TagTable::reset() { std::fill(tags_.begin() + 1, tags_.end(), 0); }
+void TagTable::reset() {
+  std::fill(tags_.begin() + 1, tags_.end(), 0);
+  std::fill(checks_.begin() + 1, checks_.end(), 0);
+}
 
 DirectoryTag tag_of_listing(const TextValue& listing_name) {
   bool system =
@@ -19,21 +23,29 @@ DirectoryTag tag_of_listing(const TextValue& listing_name) {
 }
 
 void record_finding(const LookupResult& result, const TextValue& key, const TextValue& listing_name,
-                    TagTable& tags, ReportChannel& report) {
+                    int line, TagTable& tags, Findings& findings) {
   if (!result.hit) {
-    at(820,
-       [&] { report.line(join(join(join(key, "  IN "), listing_name), " NOT FOUND ON DISK")); });
+    at(820, [&] {
+      findings.record(
+          {.kind = FindingKind::NotFoundOnDisk, .key = key, .listing = listing_name, .line = line});
+    });
     return;
   }
   DirectoryTag& tag = tags[result.position];
+  int& check = tags.check_of(result.position);
   at(850, [&] {
     if (tag != 0) {
-      TextValue line = join(join(key, "  DUPLICATED IN DIR"), number_to_text(tag));
-      line = join(join(line, " AND "), rightmost(listing_name, length(listing_name) - 2));
-      report.line(line);
+      findings.record({.kind = FindingKind::DuplicatedInDir,
+                       .key = key,
+                       .listing = listing_name,
+                       .line = line,
+                       .earlier_tag = tag,
+                       .earlier = check != 0 ? findings.listing_of_check(check) : TextValue(),
+                       .drive = result.drive});
     }
   });
   tag = tag_of_listing(listing_name);  // steps 860-870; step 880 clears the hit
+  check = findings.checks();
 }
 
 }  // namespace dl

@@ -17,31 +17,41 @@
 
 namespace dl {
 
-class ReportChannel;
+class Findings;
 
 using DirectoryTag = std::int16_t;
 
 // One tag per catalogue position, 0 to the store's capacity.
 class TagTable {
  public:
-  explicit TagTable(int capacity) : tags_(static_cast<std::size_t>(capacity) + 1, 0) {}
+  explicit TagTable(int capacity)
+      : tags_(static_cast<std::size_t>(capacity) + 1, 0),
+        checks_(static_cast<std::size_t>(capacity) + 1, 0) {}
   // Step 500: positions 1 to the capacity become 0; position 0 is not touched.
   void reset();
   DirectoryTag& operator[](int position) {
     assert(position >= 0 && static_cast<std::size_t>(position) < tags_.size());
     return tags_[static_cast<std::size_t>(position)];
   }
+  // Beside each tag, the check (findings.h) of the listing that set it, so
+  // that a duplicate can name the earlier listing in full; 0 while none has.
+  int& check_of(int position) {
+    assert(position >= 0 && static_cast<std::size_t>(position) < checks_.size());
+    return checks_[static_cast<std::size_t>(position)];
+  }
 
  private:
   std::vector<DirectoryTag> tags_;
+  std::vector<int> checks_;
 };
 
 DirectoryTag tag_of_listing(const TextValue& listing_name);
 
 // Steps 820-890: a miss is reported "NOT FOUND ON DISK"; a hit on a position
 // that a listing has named already is reported "DUPLICATED IN DIR"; either way
-// a hit tags the position with the current listing.
+// a hit tags the position with the current listing. `line` is where the key
+// stands in the listing, counted from 1 with the header line.
 void record_finding(const LookupResult& result, const TextValue& key, const TextValue& listing_name,
-                    TagTable& tags, ReportChannel& report);
+                    int line, TagTable& tags, Findings& findings);
 
 }  // namespace dl

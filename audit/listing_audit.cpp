@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "audit/findings.h"
 #include "audit/listing_key.h"
 #include "audit/lookup.h"
 #include "base/failure.h"
@@ -28,22 +29,30 @@ void read_listing(ListingAudit& audit) {
      [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
   // The first line is a header. A listing file without any data is a listing
   // without lines, not a reason to stop the audit.
+  int line_number = 0;  // of the line last read, for the findings
   at(1180, [&] {
     bool empty_file = channels.target(ListingAudit::kChannel) == ChannelTarget::DiskFile &&
                       channels.end_of_input(ListingAudit::kChannel);
-    if (!empty_file) channels.read_line(ListingAudit::kChannel);
+    if (!empty_file) {
+      channels.read_line(ListingAudit::kChannel);
+      line_number = 1;
+    }
   });
   for (;;) {
     if (at(1190, [&] { return channels.end_of_input(ListingAudit::kChannel); })) break;
     TextValue line = at(1200, [&] { return channels.read_line(ListingAudit::kChannel); });
+    ++line_number;
     if (!names_a_file(line)) continue;
+    audit.findings.naming_line();
     TextValue key = listing_key(line);
+    if (audit.fold_case) key = upper_case_key(key);
     at(1320, [&] {
-      record_finding(lookup(audit.store, audit.count, key), key, audit.listing_name, audit.tags,
-                     audit.report);
+      record_finding(lookup(audit.store, audit.count, key), key, audit.listing_name, line_number,
+                     audit.tags, audit.findings);
     });
   }
   at(1340, [&] { channels.close(ListingAudit::kChannel); });
+  audit.findings.listing_ended(ListingResult::Checked);
 }
 
 }  // namespace
@@ -54,6 +63,7 @@ void check_one_listing(ListingAudit& audit) {
         at(1150, [&] { return compare(rightmost(audit.listing_name, 3), "DIR") == Order::Equal; });
     if (no_listing) return;
     at(1160, [&] { audit.console.line(join("CHECKING ", audit.listing_name)); });
+    audit.findings.listing_begun(audit.listing_name);
     read_listing(audit);
   } catch (const Failure& failure) {
     StepNumber resume = audit.trap.deliver(failure);

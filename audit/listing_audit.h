@@ -21,7 +21,7 @@ class CatalogueStore;
 class Channels;
 class Console;
 class FailureTrap;
-class ReportChannel;
+class Findings;
 
 // What the audit works on; every member is owned by the main sequence.
 struct ListingAudit {
@@ -33,11 +33,13 @@ struct ListingAudit {
   CatalogueStore& store;
   const int& count;
   TagTable& tags;
-  ReportChannel& report;
+  Findings& findings;
   FileSearch& search;
   SearchBlock& block;
   // Drive, colon and file name of the listing being checked, e.g. "B:DIR03".
   TextValue& listing_name;
+  // --fold-case: keys are looked up, and reported, in upper case.
+  bool fold_case = false;
 };
 
 // Checks every listing the pattern (download drive + ":DIR??" + code 0) finds,

@@ -5,10 +5,8 @@
 namespace dl {
 namespace {
 
-TextValue key_at(CatalogueStore& store, StepNumber step, int position) {
-  TextValue key;
-  at(step, [&] { key = store.read_entry(position).key; });
-  return key;
+CatalogueEntry entry_at(CatalogueStore& store, StepNumber step, int position) {
+  return at(step, [&] { return store.read_entry(position); });
 }
 
 }  // namespace
@@ -20,10 +18,10 @@ LookupResult lookup(CatalogueStore& store, int count, const TextValue& key) {
   int high = count;
   int middle_position = (high - low) / 2;                      // step 740
   while (high != low && high + 1 != low && high - 1 != low) {  // step 750
-    TextValue probed = key_at(store, 755, middle_position);
-    Order order = compare(key, probed);
+    CatalogueEntry probed = entry_at(store, 755, middle_position);
+    Order order = compare(key, probed.key);
     if (order == Order::Equal) {  // step 770
-      result = {true, middle_position};
+      result = {true, middle_position, probed.drive};
       high = low;
     } else if (order == Order::Greater) {  // step 780
       low = middle_position;
@@ -34,10 +32,12 @@ LookupResult lookup(CatalogueStore& store, int count, const TextValue& key) {
     }
   }
   if (!result.hit) {  // step 810
-    if (compare(key_at(store, 935, high), key) == Order::Equal) {
-      result = {true, high};
-    } else if (compare(key_at(store, 955, low), key) == Order::Equal) {
-      result = {true, low};
+    CatalogueEntry probed = entry_at(store, 935, high);
+    if (compare(probed.key, key) == Order::Equal) {
+      result = {true, high, probed.drive};
+    } else {
+      probed = entry_at(store, 955, low);
+      if (compare(probed.key, key) == Order::Equal) result = {true, low, probed.drive};
     }
   }
   return result;

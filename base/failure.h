@@ -44,20 +44,35 @@ decltype(auto) at(StepNumber step, Body&& body) {
 // error" for every code without a text of its own.
 const char* message_text(ErrorCode code);
 
+// How a run ended.
+enum class RunEnd {
+  Normal,         // step 700
+  Break,          // the operator broke off at a prompt
+  Error,          // the failure handler's ERROR line
+  FailureStop,    // a failure with no handler to take it
+  Overflow,       // more files than the catalogue holds
+  AnswersRanOut,  // the scripted console input ended before the dialogue did
+};
+
 // Thrown by program end only; the entry point catches it and leaves the
 // process with `status`. It is not a failure and never reaches the trap.
 struct ProgramEnd {
   int status;
+  RunEnd how = RunEnd::Normal;
+  // Error and FailureStop: the failure's code and the step it is attributed to.
+  ErrorCode code = 0;
+  StepNumber step = 0;
 };
 
 // Exit statuses. The normal end and the operator's break are 0; every run that
 // did not finish its audit ends with a status of its own.
 enum ExitStatus : int {
   kExitNormal = 0,
-  kExitFailure = 1,    // the handler's ERROR line, or the failure stop
-  kExitUsage = 2,      // a bad command-line option; the console was never touched
-  kExitOverflow = 3,   // more files than the catalogue holds
-  kExitInputEnded = 4  // the scripted console input ended before the dialogue did
+  kExitFailure = 1,     // the handler's ERROR line, or the failure stop
+  kExitUsage = 2,       // a bad command-line option; the console was never touched
+  kExitOverflow = 3,    // more files than the catalogue holds
+  kExitInputEnded = 4,  // the scripted console input ended before the dialogue did
+  kExitStrict = 6       // --strict: the audit finished, but a listing could not be opened
 };
 
 }  // namespace dl

@@ -1,3 +1,4 @@
+#include "audit/findings.h"
 #include "audit/listing_audit.h"
 #include "base/failure.h"
 #include "catalogue/disk_catalogue.h"
@@ -14,6 +15,8 @@ void handle_failure(Run& run) {
   if (code == kFileNotFound &&
       step == kListingOpenStep) {  // step 910: a listing that does not exist
     at(910, [&] { run.console.line(join("CAN'T OPEN ", run.listing_name)); });
+    ++run.listings_missing;
+    run.findings.listing_ended(ListingResult::CantOpen);
     run.trap.continue_at(kListingReturnStep);
     return;
   }
@@ -33,7 +36,8 @@ void handle_failure(Run& run) {
         if (failure.code != kFileNotFound) throw;  // no work file to delete is no failure
       }
     }
-    run.console.program_end(kExitFailure);
+    run.console.program_end(
+        {.status = kExitFailure, .how = RunEnd::Error, .code = code, .step = step});
   });
 }
 

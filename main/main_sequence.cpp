@@ -2,12 +2,15 @@
 #include <chrono>
 #include <thread>
 
+#include "audit/finding.h"
+#include "audit/findings.h"
 #include "audit/listing_audit.h"
 #include "base/failure.h"
 #include "catalogue/catalogue_sort.h"
 #include "catalogue/disk_catalogue.h"
 #include "main/banner.h"
 #include "main/run.h"
+#include "main/run_listener.h"
 #include "scan/drive_scan.h"
 #include "services/channels.h"
 #include "services/console.h"
@@ -52,10 +55,16 @@ void final_pass(Run& run) {  // steps 660-680
     if (run.tags[position] != 0) continue;
     at(670, [&] {
       CatalogueEntry entry = run.store.read_entry(position);
-      TextValue line = join(join(join(entry.key, "  ON DRIVE "), entry.drive), " NOT FOUND IN DIR");
-      run.report.line(line);
+      run.findings.record(
+          {.kind = FindingKind::NotFoundInDir, .key = entry.key, .drive = entry.drive});
     });
   }
+}
+
+// The listeners the run was built with (--json) hear each answer as it is
+// given, so that a run cut short still tells what it was asked.
+void tell_progress(Run& run) {
+  for (RunListener* listener : run.options.listeners) listener->progressed(run);
 }
 
 void sequence(Run& run) {
@@ -66,8 +75,10 @@ void sequence(Run& run) {
   at(40, [&] { console.line(banner_line()); });
   at(50, [&] { console.line(); });
   at(60, [&] { run.drive_list = console.prompted_input("ENTER ALL DRIVES TO SEARCH "); });
+  tell_progress(run);
   at(70, [&] { console.line("ONE MOMENT PLEASE"); });
   scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console);
+  tell_progress(run);
 
   at(270, [&] { console.line("SORTING"); });
   sort_catalogue(run.store, run.count);
@@ -76,6 +87,7 @@ void sequence(Run& run) {
   at(390, [&] { console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) "); });
   run.choice = output_choice(console);
   at(450, [&] { console.line(run.choice); });
+  tell_progress(run);
   run.channel_name = channel_name_for(run.choice);
   at(490, [&] { run.report.open(run.channel_name); });
 
@@ -85,14 +97,18 @@ void sequence(Run& run) {
   at(520, [&] {
     run.download_drive = console.prompted_input("ENTER DRIVE WITH DOWNLOAD DIRECTORIES ");
   });
+  tell_progress(run);
   at(530, [&] { console.line(); });
   at(540, [&] { run.upload_drive = console.prompted_input("ENTER DRIVE WITH UPLOAD DIRECTORY "); });
+  tell_progress(run);
   at(550, [&] { console.line(); });
   at(560, [&] { run.system_drive = console.prompted_input("ENTER DRIVE WITH BBSYSTEM "); });
+  tell_progress(run);
   at(570, [&] { console.line(); });
 
-  ListingAudit audit{run.channels, console,    run.trap,   run.store, run.count,
-                     run.tags,     run.report, run.search, run.block, run.listing_name};
+  ListingAudit audit{run.channels, console,      run.trap,   run.store, run.count,
+                     run.tags,     run.findings, run.search, run.block, run.listing_name};
+  audit.fold_case = run.options.fold_case;
   at(580, [&] { run.pattern = join(join(run.download_drive, ":DIR??"), character_of_code(0)); });
   at(590, [&] { check_download_listings(audit, run.pattern, run.download_drive); });
   if (!run.upload_drive.empty()) {  // step 600
@@ -109,7 +125,7 @@ void sequence(Run& run) {
     run.report.finish_printer();
     run.channels.close_all();
   });
-  console.program_end(kExitNormal);  // step 700
+  console.program_end({.status = kExitNormal, .how = RunEnd::Normal});  // step 700
 }
 
 }  // namespace
@@ -125,7 +141,7 @@ void run_main_sequence(Run& run) {
   // The handler continues only after a listing that does not exist, which is
   // caught where listings are checked.
   assert(false);
-  run.console.program_end(kExitFailure);
+  run.console.program_end({.status = kExitFailure, .how = RunEnd::Error});
 }
 
 }  // namespace dl

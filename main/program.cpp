@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "audit/findings.h"
 #include "base/failure.h"
 #include "catalogue/disk_catalogue.h"
 #include "catalogue/memory_catalogue.h"
@@ -16,6 +17,7 @@
 #include "host/real_disk.h"
 #include "main/command_line.h"
 #include "main/run.h"
+#include "main/run_listener.h"
 #include "scan/find_file.h"
 #include "services/channels.h"
 #include "services/console.h"
@@ -24,7 +26,8 @@
 
 namespace dl {
 
-int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console) {
+int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console,
+                const RunOptions& options) {
   bool printer_present = printer.present();
   if (printer_present) printer.initialise();
   console.prepare();
@@ -32,6 +35,8 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
   Channels channels(disk, printer_present, &console);
   FailureTrap trap(console);
   ReportChannel report(channels, console, printer);
+  Findings findings(report);
+  for (RunListener* listener : options.listeners) findings.add_listener(*listener);
   FileSearch search(disk);
   MemoryCatalogue memory_store;
   DiskCatalogue disk_store(channels);
@@ -42,16 +47,22 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
           .channels = channels,
           .trap = trap,
           .report = report,
+          .findings = findings,
           .search = search,
           .store = store,
           .work_file = kind == CatalogueKind::WorkFile ? &disk_store : nullptr,
+          .options = options,
           .tags = TagTable(store.capacity())};
 
-  int status = kExitNormal;
+  ProgramEnd end{.status = kExitNormal};
   try {
     run_main_sequence(run);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
+  } catch (const ProgramEnd& thrown) {
+    end = thrown;
+  }
+  int status = end.status;
+  if (options.strict && end.how == RunEnd::Normal && run.listings_missing > 0) {
+    status = kExitStrict;
   }
   // Program end: every channel closed, the most recently opened first. A
   // failure here has nobody left to report it to.
@@ -61,6 +72,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
   }
   report.release_printer();
   console.restore();
+  for (RunListener* listener : options.listeners) listener->ended(run, end, status);
   return status;
 }
 

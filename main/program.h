@@ -1,6 +1,8 @@
 // The entry point shared by both programs: host options, the host, the run.
 #pragma once
 
+#include "main/run_options.h"
+
 namespace dl {
 
 class Console;
@@ -16,8 +18,9 @@ enum class CatalogueKind { WorkFile, Memory };
 int program_main(int argc, char** argv, CatalogueKind kind);
 
 // One whole run on the given host, from console preparation to program end:
-// every channel is closed and the console restored on every way out. Gives
-// the exit status.
-int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console);
+// every channel is closed and the console restored on every way out, then the
+// listeners hear how the run ended. Gives the exit status.
+int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console,
+                const RunOptions& options = {});
 
 }  // namespace dl

@@ -5,6 +5,7 @@
 #include "audit/directory_tags.h"
 #include "base/text_value.h"
 #include "catalogue/catalogue_store.h"
+#include "main/run_options.h"
 #include "scan/find_file.h"
 #include "scan/search_block.h"
 
@@ -14,6 +15,7 @@ class Channels;
 class Console;
 class DiskCatalogue;
 class FailureTrap;
+class Findings;
 class ReportChannel;
 namespace host {
 class Disk;
@@ -24,9 +26,11 @@ struct Run {
   Channels& channels;
   FailureTrap& trap;
   ReportChannel& report;
+  Findings& findings;  // every finding's report line goes through here
   FileSearch& search;
   CatalogueStore& store;
   DiskCatalogue* work_file;  // dlaudit only; null in dlauditm
+  const RunOptions& options;
 
   TextValue drive_list{};
   int count = 0;  // N
@@ -39,6 +43,7 @@ struct Run {
   TextValue listing_name{};
   TagTable tags{0};  // sized to the store's capacity when the run is made
   SearchBlock block{};
+  int listings_missing = 0;  // "CAN'T OPEN" lines shown
 };
 
 // The whole run from step 10 to step 700; ends by throwing ProgramEnd.

@@ -17,7 +17,7 @@ void scan_drives(const TextValue& drive_list, FileSearch& search, SearchBlock& b
       TextValue key = file_key_of_match(block);
       if (count >= store.capacity()) {  // step 220
         console.line("OVERFLOW");
-        console.program_end(kExitOverflow);
+        console.program_end({.status = kExitOverflow, .how = RunEnd::Overflow});
       }
       ++count;
       at(230, [&] { store.store_entry(count, key, drive); });

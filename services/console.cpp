@@ -61,7 +61,8 @@ auto guarded(Body&& body) {
 [[noreturn]] void end_by_break(ScreenModel& screen, Console& console, int status) {
   screen.line_end();
   screen.write_bytes("*Break*");
-  console.program_end(status);
+  console.program_end(
+      {.status = status, .how = status == kExitInputEnded ? RunEnd::AnswersRanOut : RunEnd::Break});
 }
 
 }  // namespace
@@ -152,10 +153,10 @@ int Console::width() const { return state_->screen.width(); }
 
 int Console::column_count() const { return state_->screen.column_count(); }
 
-void Console::program_end(int status) {
+void Console::program_end(const ProgramEnd& end) {
   state_->screen.line_end();
   state_->device.flush();
-  throw ProgramEnd{status};
+  throw end;
 }
 
 void Console::restore() { state_->device.restore(); }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "base/failure.h"
 #include "base/text_value.h"
 #include "services/channels.h"
 
@@ -49,8 +50,8 @@ class Console : public KeyboardSource {
   int width() const;
   int column_count() const;
 
-  // Writes a line end and throws ProgramEnd{status}.
-  [[noreturn]] void program_end(int status);
+  // Writes a line end and throws `end`.
+  [[noreturn]] void program_end(const ProgramEnd& end);
 
   // Leaves the terminal as it found it; called once by the entry point.
   void restore();

@@ -40,7 +40,8 @@ void FailureTrap::failure_stop(ErrorCode code, StepNumber step) {
   console_.end_line();
   console_.text(std::string(message_text(code)) + " in line " + std::to_string(step));
   console_.end_line();
-  console_.program_end(kExitFailure);
+  console_.program_end(
+      {.status = kExitFailure, .how = RunEnd::FailureStop, .code = code, .step = step});
 }
 
 }  // namespace dl

@@ -151,7 +151,7 @@ TEST_F(ConsoleTest, BreakAtAPrompt) {
 TEST_F(ConsoleTest, ProgramEndWritesALineEnd) {
   Scripted run("");
   run.console.line("LAST");
-  EXPECT_EQ(run.ended_by([&] { run.console.program_end(kExitNormal); }), kExitNormal);
+  EXPECT_EQ(run.ended_by([&] { run.console.program_end({.status = kExitNormal}); }), kExitNormal);
   EXPECT_EQ(run.transcript, "LAST\n\n");
 }
 

@@ -1,13 +1,17 @@
 // Whole runs in-process, on a fake disk and printer with a scripted console,
 // for the failures and targets that real files cannot cheaply produce.
+#include "main/run.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
+#include "audit/finding.h"
 #include "base/failure.h"
 #include "host/script_console.h"
 #include "main/program.h"
+#include "main/run_listener.h"
 #include "services/console.h"
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
@@ -23,17 +27,18 @@ struct Result {
 };
 
 Result run(CatalogueKind kind, test::FakeDisk& disk, host::Printer& printer,
-           const std::string& answers) {
+           const std::string& answers, const RunOptions& options = {}) {
   Result result;
   host::ScriptConsole device(answers, &result.transcript);
   Console console(device);
-  result.status = run_program(kind, disk, printer, console);
+  result.status = run_program(kind, disk, printer, console, options);
   return result;
 }
 
-Result run(CatalogueKind kind, test::FakeDisk& disk, const std::string& answers) {
+Result run(CatalogueKind kind, test::FakeDisk& disk, const std::string& answers,
+           const RunOptions& options = {}) {
   host::FakePrinter printer;
-  return run(kind, disk, printer, answers);
+  return run(kind, disk, printer, answers, options);
 }
 
 // The typical board: files and listings on C, one more file on D.
@@ -226,6 +231,105 @@ TEST(Run, WorkFileKeepsTheSortedCatalogue) {
             "BBS      TMPC"
             "ZED      TXTC");
   EXPECT_EQ(work[39], '\x01');  // records past N stay as they were
+}
+
+// Writes down what a run tells its listeners, one line an event.
+class RunRecorder : public RunListener {
+ public:
+  void listing_begun(const TextValue& name) override { heard.push_back("begun " + name); }
+  void naming_line() override { ++naming_lines; }
+  void listing_ended(ListingResult result) override {
+    heard.push_back(result == ListingResult::Checked ? "checked" : "can't open");
+  }
+  void finding(const Finding& f) override {
+    heard.push_back("finding " + report_line(f) + " | line " + std::to_string(f.line) +
+                    " earlier " + f.earlier + " drive " + f.drive);
+  }
+  void progressed(const Run& run) override {
+    progress.push_back(run.drive_list + "/" + run.choice + "/" + run.download_drive + "/" +
+                       run.upload_drive + "/" + run.system_drive + "/" + std::to_string(run.count));
+  }
+  void ended(const Run&, const ProgramEnd& end, int exit_status) override {
+    how = end.how;
+    code = end.code;
+    step = end.step;
+    status = exit_status;
+  }
+
+  std::vector<std::string> heard;
+  std::vector<std::string> progress;
+  int naming_lines = 0;
+  RunEnd how = RunEnd::Normal;
+  ErrorCode code = 0;
+  StepNumber step = 0;
+  int status = -1;
+};
+
+TEST(Run, ListenersHearTheListingsFindingsAndAnswers) {
+  test::FakeDisk disk;
+  typical_board(disk);
+  disk.put('D', "DIR99", "uploads\r\n* new\r\nMODEM.DOC\r\n\x1a");
+  RunRecorder recorder;
+  Result result = run(CatalogueKind::Memory, disk, "CD\nF\nC\nD\nC\n", {.listeners = {&recorder}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(recorder.heard,
+            (std::vector<std::string>{
+                "begun C:DIR01",
+                "checked",
+                "begun C:DIR02",
+                "finding MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02 | line 2 earlier C:DIR01 "
+                "drive C",
+                "finding OLD      ZIP  IN C:DIR02 NOT FOUND ON DISK | line 3 earlier  drive ",
+                "checked",
+                "begun D:DIR99",
+                "finding MODEM    DOC  DUPLICATED IN DIR 2 AND DIR99 | line 3 earlier C:DIR02 "
+                "drive C",
+                "checked",
+                "begun C:BBSYSTEM",
+                "can't open",
+                "finding DIR01         ON DRIVE C NOT FOUND IN DIR | line 0 earlier  drive C",
+                "finding DIR02         ON DRIVE C NOT FOUND IN DIR | line 0 earlier  drive C",
+                "finding DIR99         ON DRIVE D NOT FOUND IN DIR | line 0 earlier  drive D",
+                "finding NEW      ARC  ON DRIVE D NOT FOUND IN DIR | line 0 earlier  drive D",
+            }));
+  EXPECT_EQ(recorder.naming_lines, 4);
+  EXPECT_EQ(recorder.progress,
+            (std::vector<std::string>{"CD/////0", "CD/////5", "CD/F////5", "CD/F/C///5",
+                                      "CD/F/C/D//5", "CD/F/C/D/C/5"}));
+  EXPECT_EQ(recorder.how, RunEnd::Normal);
+  EXPECT_EQ(recorder.status, 0);
+}
+
+TEST(Run, ListenersHearHowTheRunEnded) {
+  struct Case {
+    const char* what;
+    CatalogueKind kind;
+    std::string answers;
+    RunEnd how;
+    int status;
+    ErrorCode code;
+    StepNumber step;
+  } cases[] = {
+      {"normal end", CatalogueKind::Memory, "C\nF\nC\n\n\n", RunEnd::Normal, 0, 0, 0},
+      {"answers run out", CatalogueKind::Memory, "C\nF\n", RunEnd::AnswersRanOut, 4, 0, 0},
+      {"break at a prompt", CatalogueKind::Memory, "C\nF\n\x03\n", RunEnd::Break, 0, 0, 0},
+      {"error line", CatalogueKind::Memory, "C\nF\nC\nCD\n\n", RunEnd::Error, 1, kBadFileNumber,
+       1170},
+      {"failure stop", CatalogueKind::WorkFile, "C\nF\nC\nCD\n\n", RunEnd::FailureStop, 1,
+       kDiskMediaError, 930},
+  };
+  for (const Case& c : cases) {
+    test::FakeDisk disk;
+    typical_board(disk);
+    if (c.how == RunEnd::FailureStop) disk.fail(HostOp::Delete, 1, EIO);
+    RunRecorder recorder;
+    Result result = run(c.kind, disk, c.answers, {.listeners = {&recorder}});
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(recorder.status, c.status) << c.what;
+    EXPECT_EQ(recorder.how, c.how) << c.what;
+    EXPECT_EQ(recorder.code, c.code) << c.what;
+    EXPECT_EQ(recorder.step, c.step) << c.what;
+  }
 }
 
 }  // namespace

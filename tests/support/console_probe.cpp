@@ -31,7 +31,7 @@ int main() {
     }
     console.end_line();
     console.line("DONE");
-    console.program_end(dl::kExitNormal);
+    console.program_end({.status = dl::kExitNormal});
   } catch (const dl::ProgramEnd& end) {
     status = end.status;
   }

@@ -1,0 +1,40 @@
+// A finding of the audit: one discrepancy between the listings and the disks,
+// and the report line that tells it.
+//
+//   kind               report line (K the key, L the listing name, T the
+//                      earlier tag as text, X a drive letter, H a host name)
+//   NotFoundOnDisk     K + "  IN " + L + " NOT FOUND ON DISK"
+//   DuplicatedInDir    K + "  DUPLICATED IN DIR" + T + " AND " + L without its
+//                      first 2 characters
+//   NotFoundInDir      K + "  ON DRIVE " + X + " NOT FOUND IN DIR"
+//   NotVisible         H + "  ON DRIVE " + X + " NOT VISIBLE: " + the reason;
+//                      bytes of H below 32 and 127 are written as "?"
+#pragma once
+
+#include <string>
+
+#include "audit/directory_tags.h"
+#include "base/text_value.h"
+
+namespace dl {
+
+enum class FindingKind { NotFoundOnDisk, DuplicatedInDir, NotFoundInDir, NotVisible };
+
+// What a finding says. Each kind fills the members named beside them.
+struct Finding {
+  FindingKind kind = FindingKind::NotFoundOnDisk;
+  TextValue key{};               // all but NotVisible: the key as looked up, or as catalogued
+  TextValue listing{};           // NotFoundOnDisk, DuplicatedInDir: drive, colon and name
+  int line = 0;                  // NotFoundOnDisk, DuplicatedInDir: from 1, the header line being 1
+  DirectoryTag earlier_tag = 0;  // DuplicatedInDir: the tag the earlier listing left
+  TextValue earlier{};           // DuplicatedInDir: the listing that left it
+  TextValue drive{};        // DuplicatedInDir, NotFoundInDir: the catalogued file's; NotVisible
+  std::string host_name{};  // NotVisible: the entry's name on the host
+  std::string reason{};     // NotVisible: why no drive shows it
+  std::string shown_as{};   // NotVisible for a twin: the host name of the file the drive shows
+};
+
+// The report line of a finding. Raises what the text operations raise.
+TextValue report_line(const Finding& finding);
+
+}  // namespace dl

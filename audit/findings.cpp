@@ -1,0 +1,36 @@
+#include "audit/findings.h"
+
+#include <cassert>
+
+#include "services/report_channel.h"
+
+namespace dl {
+
+Findings::Findings(ReportChannel& report) : report_(report) {}
+
+void Findings::add_listener(FindingListener& listener) { listeners_.push_back(&listener); }
+
+void Findings::record(const Finding& finding) {
+  report_.line(report_line(finding));
+  for (FindingListener* listener : listeners_) listener->finding(finding);
+}
+
+void Findings::listing_begun(const TextValue& listing_name) {
+  listings_.push_back(listing_name);
+  for (FindingListener* listener : listeners_) listener->listing_begun(listing_name);
+}
+
+void Findings::naming_line() {
+  for (FindingListener* listener : listeners_) listener->naming_line();
+}
+
+void Findings::listing_ended(ListingResult result) {
+  for (FindingListener* listener : listeners_) listener->listing_ended(result);
+}
+
+const TextValue& Findings::listing_of_check(int check) const {
+  assert(check >= 1 && check <= checks());
+  return listings_[static_cast<std::size_t>(check) - 1];
+}
+
+}  // namespace dl

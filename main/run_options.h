@@ -1,0 +1,18 @@
+// The options beyond the dialogue. All are off unless asked for; then the run
+// is the program's own, byte for byte.
+#pragma once
+
+#include <vector>
+
+namespace dl {
+
+class RunListener;
+
+struct RunOptions {
+  bool fold_case = false;  // --fold-case: listing keys looked up in upper case
+  bool unseen = false;     // --unseen: report what no drive shows, after the final pass
+  bool strict = false;     // --strict: a listing that could not be opened fails a normal end
+  std::vector<RunListener*> listeners{};  // the JSON document of --json
+};
+
+}  // namespace dl
