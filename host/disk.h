@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ enum class Access {
   Replace     // an existing file is deleted and a new empty one made
 };
 
+// Why an entry of a drive's directory is no file of the drive.
+enum class HiddenReason {
+  NotAnEightThreeName,  // the name, in upper case, is no valid 8.3 name
+  SameDosName,          // another entry is seen by the same DOS name
+  Directory,
+  NotARegularFile,  // a device, FIFO or socket
+  LinkNotFollowed,  // a symbolic link to anything but a regular file
+  BrokenLink,       // a symbolic link that leads nowhere, or to itself
+};
+
+// One entry of a drive's directory as the host holds it.
+struct HostEntry {
+  std::string host_name;
+  std::string dos_name;  // the name the drive shows it by; "" when hidden
+  std::optional<HiddenReason> hidden;
+  std::string shown_twin;  // SameDosName: the host name of the entry the drive shows
+};
+
 // A DOS name here is the upper-case form "NAME.EXT", or "NAME" without
 // extension, as a program would write it: no blanks, no drive. A name that is
 // not a valid 8.3 name (dos_name.h) names no file: it is never found, and
@@ -58,6 +77,16 @@ class Disk {
                                           Access access) = 0;
   // Raises 53 when there is no such file, 71 for an unmapped letter.
   virtual void remove(char letter, const std::string& dos_name) = 0;
+
+  // Every entry of the drive's directory but "." and "..", the hidden ones
+  // with why, in ascending byte order of host names. An unmapped letter has
+  // none; a missing mapped directory raises 71. A disk that hides nothing
+  // shows its files under their DOS names.
+  virtual std::vector<HostEntry> host_entries(char letter) {
+    std::vector<HostEntry> entries;
+    for (std::string& name : list(letter)) entries.push_back({name, name, std::nullopt, ""});
+    return entries;
+  }
 };
 
 }  // namespace dl::host

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "base/failure.h"
@@ -186,6 +187,16 @@ class Directory {
     std::string host_name;
   };
 
+  // Of entries seen by one DOS name, the drive shows the one named exactly so,
+  // else the lowest host name; sorted by DOS name, that one comes first.
+  static bool shown_first(const Entry& a, const Entry& b) {
+    if (a.dos_name != b.dos_name) return a.dos_name < b.dos_name;
+    bool a_exact = a.host_name == a.dos_name;
+    bool b_exact = b.host_name == b.dos_name;
+    if (a_exact != b_exact) return a_exact;
+    return a.host_name < b.host_name;
+  }
+
   // Every visible entry, sorted by DOS name; of entries that fold to the same
   // DOS name the preferred one comes first.
   std::vector<Entry> visible_entries() {
@@ -203,13 +214,53 @@ class Directory {
         entries.push_back(Entry{std::move(*dos_name), entry->d_name});
       }
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-      if (a.dos_name != b.dos_name) return a.dos_name < b.dos_name;
-      bool a_exact = a.host_name == a.dos_name;
-      bool b_exact = b.host_name == b.dos_name;
-      if (a_exact != b_exact) return a_exact;
-      return a.host_name < b.host_name;
-    });
+    std::sort(entries.begin(), entries.end(), shown_first);
+    return entries;
+  }
+
+  // Every entry but "." and "..", in host-name order, each with the DOS name
+  // it is seen by or why it is not seen; the same choice as visible_entries().
+  std::vector<HostEntry> host_entries() {
+    std::vector<HostEntry> entries;
+    std::vector<Entry> regular;
+    ::rewinddir(stream_);
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(stream_);
+      if (entry == nullptr) {
+        if (errno != 0) raise_host(HostOp::List, errno);
+        break;
+      }
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      std::optional<HiddenReason> hidden;
+      switch (kind_of(entry->d_name, entry->d_type)) {
+        case Kind::Gone: continue;
+        case Kind::RegularFile:
+          if (std::optional<std::string> dos_name = dos_name_of_host_entry(name)) {
+            regular.push_back(Entry{std::move(*dos_name), entry->d_name});
+            continue;
+          }
+          hidden = HiddenReason::NotAnEightThreeName;
+          break;
+        case Kind::Directory: hidden = HiddenReason::Directory; break;
+        case Kind::Other: hidden = HiddenReason::NotARegularFile; break;
+        case Kind::LinkToOther: hidden = HiddenReason::LinkNotFollowed; break;
+        case Kind::BrokenLink: hidden = HiddenReason::BrokenLink; break;
+      }
+      entries.push_back({entry->d_name, "", hidden, ""});
+    }
+    std::sort(regular.begin(), regular.end(), shown_first);
+    for (std::size_t i = 0; i < regular.size(); ++i) {
+      Entry& shown = regular[i];
+      entries.push_back({shown.host_name, shown.dos_name, std::nullopt, ""});
+      for (; i + 1 < regular.size() && regular[i + 1].dos_name == shown.dos_name; ++i) {
+        entries.push_back(
+            {regular[i + 1].host_name, "", HiddenReason::SameDosName, shown.host_name});
+      }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
     return entries;
   }
 
@@ -238,6 +289,45 @@ class Directory {
       case EACCES:
       case ENAMETOOLONG:
       case EOVERFLOW: return false;
+      default: raise_host(HostOp::List, errno);
+    }
+  }
+
+  // What an entry is, with symbolic links looked through as is_regular()
+  // does; Gone when it went since it was listed.
+  enum class Kind { Gone, RegularFile, Directory, Other, LinkToOther, BrokenLink };
+
+  Kind kind_of(const char* host_name, unsigned char type) const {
+    switch (type) {
+      case DT_REG: return Kind::RegularFile;
+      case DT_DIR: return Kind::Directory;
+      case DT_LNK: return link_kind(host_name);
+      case DT_UNKNOWN: break;
+      default: return Kind::Other;
+    }
+    struct stat status {};
+    if (::fstatat(fd(), host_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return Kind::Gone;
+      raise_host(HostOp::List, errno);
+    }
+    if (S_ISLNK(status.st_mode)) return link_kind(host_name);
+    if (S_ISDIR(status.st_mode)) return Kind::Directory;
+    if (S_ISREG(status.st_mode)) return Kind::RegularFile;
+    return Kind::Other;
+  }
+
+  Kind link_kind(const char* host_name) const {
+    struct stat status {};
+    if (::fstatat(fd(), host_name, &status, 0) == 0) {
+      return S_ISREG(status.st_mode) ? Kind::RegularFile : Kind::LinkToOther;
+    }
+    switch (errno) {
+      case ENOENT:
+      case ENOTDIR:
+      case ELOOP:
+      case EACCES:
+      case ENAMETOOLONG:
+      case EOVERFLOW: return Kind::BrokenLink;
       default: raise_host(HostOp::List, errno);
     }
   }
@@ -345,6 +435,16 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
     }
     assert(false);
     return nullptr;
+  } catch (const std::bad_alloc&) {
+    raise(kOutOfMemory);
+  }
+}
+
+std::vector<HostEntry> RealDisk::host_entries(char letter) {
+  if (!has_drive(letter)) return {};
+  try {
+    Directory directory(drives_.directory(letter));
+    return directory.host_entries();
   } catch (const std::bad_alloc&) {
     raise(kOutOfMemory);
   }

@@ -34,6 +34,7 @@ class RealDisk : public Disk {
   bool exists(char letter, const std::string& dos_name) override;
   std::unique_ptr<BlockFile> open(char letter, const std::string& dos_name, Access access) override;
   void remove(char letter, const std::string& dos_name) override;
+  std::vector<HostEntry> host_entries(char letter) override;
 
  private:
   DriveMap drives_;

@@ -35,13 +35,23 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
       options.help = true;
     } else if (name == "--version" && !value) {
       options.version = true;
-    } else if (name == "--drive" || name == "--printer") {
+    } else if (name == "--unseen" && !value) {
+      options.unseen = true;
+    } else if (name == "--fold-case" && !value) {
+      options.fold_case = true;
+    } else if (name == "--strict" && !value) {
+      options.strict = true;
+    } else if (name == "--drive" || name == "--printer" || name == "--json") {
       if (!value) {
         if (i + 1 >= argc) return name + " wants a value";
         value = argv[++i];
       }
       if (name == "--drive") {
         if (auto message = add_drive(*value, options)) return message;
+      } else if (name == "--json") {
+        if (value->empty()) return std::string("--json wants a file name");
+        if (options.json) return std::string("--json is given twice");
+        options.json = *value;
       } else {
         if (value->empty() || !host::parse_printer_target(*value)) {
           return "--printer wants a device or file path, or |COMMAND, not '" + *value + "'";
@@ -57,7 +67,8 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
 
 std::string usage_text(const std::string& program) {
   return "Usage: " + program +
-         " [--drive L=DIR]... [--printer TARGET]\n"
+         " [--drive L=DIR]... [--printer TARGET] [--json FILE]\n"
+         "       [--unseen] [--fold-case] [--strict]\n"
          "Audits a bulletin board's download area: every file on the drives you\n"
          "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
          "and the report's target are asked for on the console.\n"
@@ -67,12 +78,17 @@ std::string usage_text(const std::string& program) {
          "  --printer TARGET  the printer for the report: a device or file path,\n"
          "                    or '|COMMAND' to pipe it to a spooler ('|lp -d Q').\n"
          "                    Default: /dev/lp0 when it exists.\n"
+         "  --json FILE       write the run as one JSON document to FILE at its end\n"
+         "  --unseen          also report the files of the drives that no drive shows\n"
+         "  --fold-case       match listing names in any case (modem.doc is MODEM.DOC)\n"
+         "  --strict          exit with 6 when a listing could not be opened\n"
          "  --help            show this text\n"
          "  --version         show the version\n"
          "\n"
          "Scripted runs read one answer a line from standard input.\n"
          "Exit status: 0 done or broken off by the operator; 1 a failure was\n"
-         "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out.\n";
+         "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out; 6 --strict\n"
+         "and a listing could not be opened.\n";
 }
 
 }  // namespace dl

@@ -5,6 +5,10 @@
 //   --drive L=DIR    maps drive letter L (A-Y, either case) to host directory DIR;
 //                    repeatable; C is the working directory unless mapped here
 //   --printer TARGET the printer: a device or file path, or |COMMAND
+//   --json FILE      the run as one JSON document, written to FILE at its end
+//   --unseen         report the entries of the drives' directories no drive shows
+//   --fold-case      look listing keys up in upper case
+//   --strict         exit status 6 for a finished audit with a listing it could not open
 //   --help, --version
 #pragma once
 
@@ -18,6 +22,10 @@ namespace dl {
 struct CommandLine {
   host::DriveMap drives;  // as given; C: is added by whoever makes the disk
   std::optional<std::string> printer;
+  std::optional<std::string> json;
+  bool unseen = false;
+  bool fold_case = false;
+  bool strict = false;
   bool help = false;
   bool version = false;
 };

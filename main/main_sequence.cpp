@@ -5,6 +5,7 @@
 #include "audit/finding.h"
 #include "audit/findings.h"
 #include "audit/listing_audit.h"
+#include "audit/unseen_report.h"
 #include "base/failure.h"
 #include "catalogue/catalogue_sort.h"
 #include "catalogue/disk_catalogue.h"
@@ -121,6 +122,10 @@ void sequence(Run& run) {
   }
 
   final_pass(run);
+  // What the options add after the final pass belongs to its last step.
+  if (run.options.unseen) {
+    at(680, [&] { report_unseen(run.drive_list, run.disk, run.findings); });
+  }
   at(690, [&] {
     run.report.finish_printer();
     run.channels.close_all();

@@ -44,6 +44,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
                               ? static_cast<CatalogueStore&>(disk_store)
                               : static_cast<CatalogueStore&>(memory_store);
   Run run{.console = console,
+          .disk = disk,
           .channels = channels,
           .trap = trap,
           .report = report,
@@ -102,9 +103,11 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
   host::RealDisk disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
+  RunOptions run_options{
+      .fold_case = options.fold_case, .unseen = options.unseen, .strict = options.strict};
   std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
   Console console(*device);
-  return run_program(kind, disk, *printer, console);
+  return run_program(kind, disk, *printer, console, run_options);
 }
 
 }  // namespace dl

@@ -23,6 +23,7 @@ class Disk;
 
 struct Run {
   Console& console;
+  host::Disk& disk;
   Channels& channels;
   FailureTrap& trap;
   ReportChannel& report;

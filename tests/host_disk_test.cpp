@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,66 @@ TEST_F(RealDiskTest, OnlyRegularFilesWithShortNamesAreVisible) {
   file = disk.open('C', "LINK.TXT", Access::Read);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(text_of(*file), "one");
+}
+
+TEST_F(RealDiskTest, HostEntriesTellWhyTheHiddenOnesAreHidden) {
+  write_host_file(dir_ / "DIR01", "one");
+  write_host_file(dir_ / "dir01", "twin");
+  write_host_file(dir_ / "modem.doc", "lower twin");
+  write_host_file(dir_ / "Modem.Doc", "mixed twin");
+  write_host_file(dir_ / ".profile", "");
+  write_host_file(dir_ / "LONGNAME.TEXT", "");
+  write_host_file(dir_ / "a\x01b", "");
+  ASSERT_EQ(::mkdir((dir_ / "SUBDIR").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("DIR01", (dir_ / "LINK.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir_ / "DANGLE").c_str()), 0);
+  ASSERT_EQ(::symlink("LOOP", (dir_ / "LOOP").c_str()), 0);
+  ASSERT_EQ(::symlink("SUBDIR", (dir_ / "DIRLINK").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "PIPE").c_str(), 0644), 0);
+
+  const std::map<HiddenReason, std::string> reason_words = {
+      {HiddenReason::NotAnEightThreeName, "name"},
+      {HiddenReason::Directory, "directory"},
+      {HiddenReason::NotARegularFile, "not regular"},
+      {HiddenReason::LinkNotFollowed, "link not followed"},
+      {HiddenReason::BrokenLink, "broken link"},
+  };
+  RealDisk disk = make_disk();
+  std::vector<std::string> seen;
+  for (const HostEntry& entry : disk.host_entries('C')) {
+    std::string line = entry.host_name + " ";
+    if (!entry.hidden) {
+      line += "as " + entry.dos_name;
+    } else if (*entry.hidden == HiddenReason::SameDosName) {
+      line += "twin of " + entry.shown_twin;
+    } else {
+      line += reason_words.at(*entry.hidden);
+    }
+    seen.push_back(line);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      ".profile name",
+                      "DANGLE broken link",
+                      "DIR01 as DIR01",
+                      "DIRLINK link not followed",
+                      "LINK.TXT as LINK.TXT",
+                      "LONGNAME.TEXT name",
+                      "LOOP broken link",
+                      "Modem.Doc as MODEM.DOC",
+                      "PIPE not regular",
+                      "SUBDIR directory",
+                      "a\x01b name",
+                      "dir01 twin of DIR01",
+                      "modem.doc twin of Modem.Doc",
+                  }));
+  // What the entries show is what the drive lists.
+  std::vector<std::string> shown;
+  for (const HostEntry& entry : disk.host_entries('C')) {
+    if (!entry.hidden) shown.push_back(entry.dos_name);
+  }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, disk.list('C'));
+  EXPECT_TRUE(disk.host_entries('Q').empty());
 }
 
 TEST_F(RealDiskTest, NamesThatFoldAlikeAreOneFile) {

@@ -1,0 +1,49 @@
+#include "audit/unseen_report.h"
+
+#include <cassert>
+
+#include "audit/finding.h"
+#include "audit/findings.h"
+
+namespace dl {
+namespace {
+
+char drive_letter(char typed) {
+  return typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
+}
+
+std::string reason_text(const host::HostEntry& entry) {
+  assert(entry.hidden.has_value());
+  switch (*entry.hidden) {
+    case host::HiddenReason::NotAnEightThreeName: return "NOT AN 8.3 NAME";
+    case host::HiddenReason::SameDosName: return "SAME DOS NAME AS " + entry.shown_twin;
+    case host::HiddenReason::Directory: return "DIRECTORY";
+    case host::HiddenReason::NotARegularFile: return "NOT A REGULAR FILE";
+    case host::HiddenReason::LinkNotFollowed: return "LINK NOT FOLLOWED";
+    case host::HiddenReason::BrokenLink: return "BROKEN LINK";
+  }
+  return "";
+}
+
+}  // namespace
+
+void report_unseen(const TextValue& drive_list, host::Disk& disk, Findings& findings) {
+  std::string done;  // the letters reported so far, upper case
+  for (char typed : drive_list) {
+    char letter = drive_letter(typed);
+    // A letter typed twice is scanned twice, but its entries are reported once.
+    if (done.find(letter) != std::string::npos) continue;
+    done += letter;
+    if (!disk.has_drive(letter)) continue;
+    for (const host::HostEntry& entry : disk.host_entries(letter)) {
+      if (!entry.hidden) continue;
+      findings.record({.kind = FindingKind::NotVisible,
+                       .drive = TextValue(1, typed),
+                       .host_name = entry.host_name,
+                       .reason = reason_text(entry),
+                       .shown_as = entry.shown_twin});
+    }
+  }
+}
+
+}  // namespace dl
