@@ -11,8 +11,9 @@ Findings::Findings(ReportChannel& report) : report_(report) {}
 void Findings::add_listener(FindingListener& listener) { listeners_.push_back(&listener); }
 
 void Findings::record(const Finding& finding) {
-  report_.line(report_line(finding));
-  for (FindingListener* listener : listeners_) listener->finding(finding);
+  TextValue line = report_line(finding);
+  report_.line(line);
+  for (FindingListener* listener : listeners_) listener->finding(finding, line);
 }
 
 void Findings::listing_begun(const TextValue& listing_name) {

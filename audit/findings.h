@@ -31,8 +31,8 @@ class FindingListener {
   // The listing being checked has one more naming line.
   virtual void naming_line() = 0;
   virtual void listing_ended(ListingResult result) = 0;
-  // After its report line was written.
-  virtual void finding(const Finding& finding) = 0;
+  // After its report line, `line`, was written.
+  virtual void finding(const Finding& finding, const TextValue& line) = 0;
 };
 
 class Findings {

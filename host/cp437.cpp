@@ -93,4 +93,20 @@ int cp437_byte(char32_t code_point) {
   return -1;
 }
 
+std::string cp437_text_as_utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else if (byte == 0xFF) {
+      text += "\xc2\xa0";  // U+00A0
+    } else {
+      text += cp437_glyph(byte);
+    }
+  }
+  return text;
+}
+
 }  // namespace dl

@@ -8,6 +8,7 @@
 //   0x82 => U+00E9 "é"    0xB3 => U+2502 "│"    0xFF => U+0020 " "
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace dl {
@@ -21,5 +22,11 @@ std::string_view cp437_glyph(unsigned char byte);
 // byte has that glyph. U+0020 gives 32, U+00A0 (no-break space) gives 255.
 //   U+0041 => 0x41   U+00E9 => 0x82   U+263A => 0x01   U+20AC => -1
 int cp437_byte(char32_t code_point);
+
+// Text of code page 437 as UTF-8, for readers of other programs: unlike the
+// console's glyphs, bytes 0-127 are ASCII, controls included, and 0xFF is
+// U+00A0, so that nothing is lost.
+//   "A\t" => "A\t"   "\x82" => "é"   "\xb3" => "│"   "\xff" => U+00A0
+std::string cp437_text_as_utf8(std::string_view bytes);
 
 }  // namespace dl

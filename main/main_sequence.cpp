@@ -64,8 +64,8 @@ void final_pass(Run& run) {  // steps 660-680
 
 // The listeners the run was built with (--json) hear each answer as it is
 // given, so that a run cut short still tells what it was asked.
-void tell_progress(Run& run) {
-  for (RunListener* listener : run.options.listeners) listener->progressed(run);
+void answered(Run& run, Answer answer, const TextValue& reply) {
+  for (RunListener* listener : run.options.listeners) listener->answered(answer, reply);
 }
 
 void sequence(Run& run) {
@@ -76,10 +76,10 @@ void sequence(Run& run) {
   at(40, [&] { console.line(banner_line()); });
   at(50, [&] { console.line(); });
   at(60, [&] { run.drive_list = console.prompted_input("ENTER ALL DRIVES TO SEARCH "); });
-  tell_progress(run);
+  answered(run, Answer::DriveList, run.drive_list);
   at(70, [&] { console.line("ONE MOMENT PLEASE"); });
   scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console);
-  tell_progress(run);
+  for (RunListener* listener : run.options.listeners) listener->scanned(run.count);
 
   at(270, [&] { console.line("SORTING"); });
   sort_catalogue(run.store, run.count);
@@ -88,7 +88,7 @@ void sequence(Run& run) {
   at(390, [&] { console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) "); });
   run.choice = output_choice(console);
   at(450, [&] { console.line(run.choice); });
-  tell_progress(run);
+  answered(run, Answer::OutputChoice, run.choice);
   run.channel_name = channel_name_for(run.choice);
   at(490, [&] { run.report.open(run.channel_name); });
 
@@ -98,13 +98,13 @@ void sequence(Run& run) {
   at(520, [&] {
     run.download_drive = console.prompted_input("ENTER DRIVE WITH DOWNLOAD DIRECTORIES ");
   });
-  tell_progress(run);
+  answered(run, Answer::DownloadDrive, run.download_drive);
   at(530, [&] { console.line(); });
   at(540, [&] { run.upload_drive = console.prompted_input("ENTER DRIVE WITH UPLOAD DIRECTORY "); });
-  tell_progress(run);
+  answered(run, Answer::UploadDrive, run.upload_drive);
   at(550, [&] { console.line(); });
   at(560, [&] { run.system_drive = console.prompted_input("ENTER DRIVE WITH BBSYSTEM "); });
-  tell_progress(run);
+  answered(run, Answer::SystemDrive, run.system_drive);
   at(570, [&] { console.line(); });
 
   ListingAudit audit{run.channels, console,      run.trap,   run.store, run.count,

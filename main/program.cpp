@@ -16,6 +16,7 @@
 #include "host/printer_timeout.h"
 #include "host/real_disk.h"
 #include "main/command_line.h"
+#include "main/json_report.h"
 #include "main/run.h"
 #include "main/run_listener.h"
 #include "scan/find_file.h"
@@ -73,7 +74,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
   }
   report.release_printer();
   console.restore();
-  for (RunListener* listener : options.listeners) listener->ended(run, end, status);
+  for (RunListener* listener : options.listeners) listener->ended(end, status);
   return status;
 }
 
@@ -105,9 +106,33 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
       host::make_printer(options.printer, host::printer_timeout_from_environment());
   RunOptions run_options{
       .fold_case = options.fold_case, .unseen = options.unseen, .strict = options.strict};
+  std::unique_ptr<JsonReport> json;
+  if (options.json) {
+    std::string error;
+    json = JsonReport::create(*options.json,
+                              {.program = program,
+                               .version = DLAUDIT_VERSION,
+                               .drives = drives,
+                               .fold_case = options.fold_case,
+                               .unseen = options.unseen,
+                               .strict = options.strict},
+                              disk, error);
+    if (!json) {
+      std::cerr << program << ": --json " << *options.json << ": " << error << "\n";
+      return kExitUsage;
+    }
+    // The cleanup of a signal that ends the run calls json->write_at_signal().
+    run_options.listeners.push_back(json.get());
+  }
   std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
   Console console(*device);
-  return run_program(kind, disk, *printer, console, run_options);
+  int status = run_program(kind, disk, *printer, console, run_options);
+  if (json && !json->failure().empty()) {
+    // A cron job that reads the document must not take an old one for this run's.
+    std::cerr << program << ": --json " << json->path() << ": " << json->failure() << "\n";
+    if (status == kExitNormal || status == kExitStrict) status = kExitFailure;
+  }
+  return status;
 }
 
 }  // namespace dl

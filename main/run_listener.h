@@ -5,18 +5,22 @@
 
 #include "audit/findings.h"
 #include "base/failure.h"
+#include "base/text_value.h"
 
 namespace dl {
 
-struct Run;
+// The replies of the dialogue, in the order they are asked for.
+enum class Answer { DriveList, OutputChoice, DownloadDrive, UploadDrive, SystemDrive };
 
 class RunListener : public FindingListener {
  public:
-  // After each answer of the dialogue and after the scan: the run as it stands.
-  virtual void progressed(const Run& run) = 0;
+  // The reply as the program holds it: for the output choice, "P", "F" or "S".
+  virtual void answered(Answer answer, const TextValue& reply) = 0;
+  // The scan is done and the catalogue holds `count` entries.
+  virtual void scanned(int count) = 0;
   // At program end, every channel closed and the console restored: how the run
   // ended, and the status the process leaves with.
-  virtual void ended(const Run& run, const ProgramEnd& end, int exit_status) = 0;
+  virtual void ended(const ProgramEnd& end, int exit_status) = 0;
 };
 
 }  // namespace dl

@@ -1,5 +1,7 @@
 #include "scan/file_key.h"
 
+#include <algorithm>
+
 #include "base/failure.h"
 
 namespace dl {
@@ -22,6 +24,15 @@ TextValue file_key_of_match(const SearchBlock& block) {
     });
   }
   return key;
+}
+
+std::string dos_name_of_key(const TextValue& key) {
+  // The scan makes keys of DOS names, which hold no blank.
+  std::string name = key.substr(0, std::min<std::size_t>(8, key.size()));
+  std::string extension = key.size() > 9 ? key.substr(9, 3) : "";
+  name.erase(name.find_last_not_of(' ') + 1);
+  extension.erase(extension.find_last_not_of(' ') + 1);
+  return extension.empty() ? name : name + "." + extension;
 }
 
 }  // namespace dl

@@ -71,5 +71,16 @@ TEST(Cp437, TypedGlyphsGiveTheirBytes) {
   EXPECT_EQ(cp437_byte(U'\n'), -1);
 }
 
+TEST(Cp437, TextAsUtf8LosesNoByte) {
+  EXPECT_EQ(cp437_text_as_utf8("A\t\x01\x7f"), "A\t\x01\x7f");
+  EXPECT_EQ(cp437_text_as_utf8("caf\x82 \xb3\xff"), "café │\u00a0");
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    std::string utf8 = cp437_text_as_utf8(std::string(1, static_cast<char>(byte)));
+    long code_point = decode_utf8(utf8);
+    ASSERT_GE(code_point, 0x80) << byte;
+    EXPECT_EQ(cp437_byte(static_cast<char32_t>(code_point)), byte) << byte;
+  }
+}
+
 }  // namespace
 }  // namespace dl

@@ -57,7 +57,9 @@ class Recorder : public FindingListener {
   void listing_ended(ListingResult result) override {
     heard.push_back(result == ListingResult::Checked ? "checked" : "can't open");
   }
-  void finding(const Finding& finding) override { heard.push_back("finding " + finding.key); }
+  void finding(const Finding& finding, const TextValue& line) override {
+    heard.push_back("finding " + finding.key + ": " + line);
+  }
 
   std::vector<std::string> heard;
 };
@@ -87,8 +89,9 @@ TEST(Findings, ReportLineFirstThenEveryListener) {
   f.findings.listing_begun("C:DIR99");
   f.findings.listing_ended(ListingResult::CantOpen);
   EXPECT_EQ(f.printer.sent_text(), "A  IN C:DIR01 NOT FOUND ON DISK\r\n");
-  std::vector<std::string> expected = {"begun C:DIR01", "naming line",   "finding A",
-                                       "checked",       "begun C:DIR99", "can't open"};
+  std::vector<std::string> expected = {
+      "begun C:DIR01", "naming line",   "finding A: A  IN C:DIR01 NOT FOUND ON DISK",
+      "checked",       "begun C:DIR99", "can't open"};
   EXPECT_EQ(first.heard, expected);
   EXPECT_EQ(second.heard, expected);
   EXPECT_EQ(f.findings.checks(), 2);

@@ -1,13 +1,11 @@
 // Whole runs in-process, on a fake disk and printer with a scripted console,
 // for the failures and targets that real files cannot cheaply produce.
-#include "main/run.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
-#include "audit/finding.h"
 #include "base/failure.h"
 #include "host/script_console.h"
 #include "main/program.h"
@@ -241,15 +239,13 @@ class RunRecorder : public RunListener {
   void listing_ended(ListingResult result) override {
     heard.push_back(result == ListingResult::Checked ? "checked" : "can't open");
   }
-  void finding(const Finding& f) override {
-    heard.push_back("finding " + report_line(f) + " | line " + std::to_string(f.line) +
-                    " earlier " + f.earlier + " drive " + f.drive);
+  void finding(const Finding& f, const TextValue& line) override {
+    heard.push_back("finding " + line + " | line " + std::to_string(f.line) + " earlier " +
+                    f.earlier + " drive " + f.drive);
   }
-  void progressed(const Run& run) override {
-    progress.push_back(run.drive_list + "/" + run.choice + "/" + run.download_drive + "/" +
-                       run.upload_drive + "/" + run.system_drive + "/" + std::to_string(run.count));
-  }
-  void ended(const Run&, const ProgramEnd& end, int exit_status) override {
+  void answered(Answer, const TextValue& reply) override { progress.push_back(reply); }
+  void scanned(int count) override { progress.push_back(std::to_string(count)); }
+  void ended(const ProgramEnd& end, int exit_status) override {
     how = end.how;
     code = end.code;
     step = end.step;
@@ -293,9 +289,7 @@ TEST(Run, ListenersHearTheListingsFindingsAndAnswers) {
                 "finding NEW      ARC  ON DRIVE D NOT FOUND IN DIR | line 0 earlier  drive D",
             }));
   EXPECT_EQ(recorder.naming_lines, 4);
-  EXPECT_EQ(recorder.progress,
-            (std::vector<std::string>{"CD/////0", "CD/////5", "CD/F////5", "CD/F/C///5",
-                                      "CD/F/C/D//5", "CD/F/C/D/C/5"}));
+  EXPECT_EQ(recorder.progress, (std::vector<std::string>{"CD", "5", "F", "C", "D", "C"}));
   EXPECT_EQ(recorder.how, RunEnd::Normal);
   EXPECT_EQ(recorder.status, 0);
 }

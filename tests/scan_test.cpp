@@ -155,6 +155,7 @@ TEST(FileKey, FromMatchNames) {
     SearchBlock block;
     std::copy(c.name.begin(), c.name.end(), block.bytes.begin() + SearchBlock::kNameOffset);
     EXPECT_EQ(file_key_of_match(block), c.key) << c.name;
+    EXPECT_EQ(dos_name_of_key(c.key), c.name) << c.key;
   }
 }
 

@@ -1,0 +1,82 @@
+#include "host/replacing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dl::host {
+namespace {
+
+// Every byte, or the errno of the write that failed.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ReplacingFile> ReplacingFile::begin(const std::string& path, std::string& error) {
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat status {};
+  // A link in its place is replaced, not followed.
+  if (name.empty() || (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
+    error = "is a directory";
+    return nullptr;
+  }
+  std::string stem = directory + "." + name + "." + std::to_string(::getpid());
+  // A name left by an earlier run of the same process number is not ours to
+  // write through: take the next one.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      return std::unique_ptr<ReplacingFile>(new ReplacingFile(path, temporary, fd));
+    }
+    if (errno != EEXIST) {
+      error = std::strerror(errno);
+      return nullptr;
+    }
+  }
+  error = std::strerror(EEXIST);
+  return nullptr;
+}
+
+ReplacingFile::ReplacingFile(std::string path, std::string temporary_path, int fd)
+    : path_(std::move(path)), temporary_path_(std::move(temporary_path)), fd_(fd) {}
+
+ReplacingFile::~ReplacingFile() {
+  if (committed_) return;
+  ::close(fd_);
+  ::unlink(temporary_path_.c_str());
+}
+
+int ReplacingFile::commit(const std::string_view* pieces, std::size_t count) noexcept {
+  if (committed_) return EALREADY;
+  committed_ = 1;
+  int saved_errno = errno;  // a signal handler leaves errno as it found it
+  int error = 0;
+  for (std::size_t i = 0; i < count && error == 0; ++i) error = write_all(fd_, pieces[i]);
+  // On the disk before it takes the old file's place, so that a crash leaves
+  // the old file or the whole new one.
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error == 0 && ::rename(temporary_path_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary_path_.c_str());
+  errno = saved_errno;
+  return error;
+}
+
+}  // namespace dl::host

@@ -1,0 +1,48 @@
+// A file replaced whole, so that its reader sees the old file or the new one,
+// never a part of one. The bytes go to a temporary file made beside it,
+// ".NAME.PID.tmp" in the same directory, with O_CREAT|O_EXCL and O_NOFOLLOW
+// (never a file that was there, never through a link), which is renamed over
+// the file once it is complete.
+#pragma once
+
+#include <signal.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dl::host {
+
+class ReplacingFile {
+ public:
+  // Makes the temporary file now, so that a file that cannot be written is
+  // known before any work is done. None, with the reason in `error`, when it
+  // cannot be made or `path` names a directory.
+  static std::unique_ptr<ReplacingFile> begin(const std::string& path, std::string& error);
+  // Removes the temporary file unless it was committed.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Writes the pieces one after the other as the whole content, then puts the
+  // file in place. Gives 0, or the errno of the step that failed, after which
+  // the temporary file is gone and the old file left as it was. The first call
+  // is the only one: later calls give EALREADY and do nothing.
+  //
+  // Async-signal-safe, for a cleanup on a signal: it allocates nothing and
+  // calls only write, fsync, close, rename and unlink.
+  int commit(const std::string_view* pieces, std::size_t count) noexcept;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  ReplacingFile(std::string path, std::string temporary_path, int fd);
+
+  const std::string path_;
+  const std::string temporary_path_;
+  int fd_;
+  volatile sig_atomic_t committed_ = 0;
+};
+
+}  // namespace dl::host

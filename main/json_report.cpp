@@ -1,0 +1,266 @@
+#include "main/json_report.h"
+
+#include <array>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "audit/finding.h"
+#include "base/failure.h"
+#include "host/cp437.h"
+#include "host/disk.h"
+#include "host/held_signals.h"
+#include "host/replacing_file.h"
+#include "scan/file_key.h"
+
+namespace dl {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json board_text(const TextValue& bytes) { return cp437_text_as_utf8(bytes); }
+
+// Linux names are mostly UTF-8; a name copied from an old board may still be
+// code page 437, and is read as such rather than lost.
+Json host_text(const std::string& bytes) {
+  try {
+    (void)Json(bytes).dump();
+    return bytes;
+  } catch (const Json::type_error&) {
+    return cp437_text_as_utf8(bytes);
+  }
+}
+
+const char* answer_name(Answer answer) {
+  switch (answer) {
+    case Answer::DriveList: return "drives";
+    case Answer::OutputChoice: return "output";
+    case Answer::DownloadDrive: return "download";
+    case Answer::UploadDrive: return "upload";
+    case Answer::SystemDrive: return "system";
+  }
+  return "";
+}
+
+const char* kind_name(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::NotFoundOnDisk: return "not_found_on_disk";
+    case FindingKind::DuplicatedInDir: return "duplicated_in_dir";
+    case FindingKind::NotFoundInDir: return "not_found_in_dir";
+    case FindingKind::NotVisible: return "not_visible";
+  }
+  return "";
+}
+
+const char* end_name(RunEnd how) {
+  switch (how) {
+    case RunEnd::Normal: return "normal";
+    case RunEnd::Break: return "break";
+    case RunEnd::Error: return "error";
+    case RunEnd::FailureStop: return "failure_stop";
+    case RunEnd::Overflow: return "overflow";
+    case RunEnd::AnswersRanOut: return "answers_ran_out";
+  }
+  return "";
+}
+
+// A whole number as decimal digits in `buffer`, without the library, for the
+// cleanup of a signal.
+std::string_view decimal(int value, std::array<char, 16>& buffer) noexcept {
+  std::size_t at = buffer.size();
+  bool negative = value < 0;
+  long long magnitude = negative ? -static_cast<long long>(value) : value;
+  do {
+    buffer[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) buffer[--at] = '-';
+  return std::string_view(buffer.data() + at, buffer.size() - at);
+}
+
+// Adds one element to the text of a JSON array's elements, one a line.
+void append_element(std::string& elements, const std::string& element) {
+  elements += elements.empty() ? "\n" : ",\n";
+  elements += element;
+}
+
+}  // namespace
+
+std::unique_ptr<JsonReport> JsonReport::create(const std::string& path, const Heading& heading,
+                                               host::Disk& disk, std::string& error) {
+  std::unique_ptr<host::ReplacingFile> file = host::ReplacingFile::begin(path, error);
+  if (!file) return nullptr;
+  return std::unique_ptr<JsonReport>(new JsonReport(std::move(file), heading, disk));
+}
+
+JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading& heading,
+                       host::Disk& disk)
+    : file_(std::move(file)), disk_(disk) {
+  Json drives = Json::object();
+  for (char letter = host::kFirstDrive; letter <= host::kLastDrive; ++letter) {
+    if (heading.drives.has(letter)) {
+      drives[std::string(1, letter)] = host_text(heading.drives.directory(letter));
+    }
+  }
+  heading_ = "{\"program\":" + dump(heading.program) + ",\"version\":" + dump(heading.version) +
+             ",\n\"options\":" +
+             dump(Json{{"fold_case", heading.fold_case},
+                       {"unseen", heading.unseen},
+                       {"strict", heading.strict}}) +
+             ",\n\"drives\":" + dump(drives) + ",\n";
+  render_answers();
+  files_text_ = "\"files\":null,\n";
+}
+
+JsonReport::~JsonReport() = default;
+
+const std::string& JsonReport::path() const { return file_->path(); }
+
+void JsonReport::render_answers() {
+  Json answers = Json::object();
+  for (Answer answer : {Answer::DriveList, Answer::OutputChoice, Answer::DownloadDrive,
+                        Answer::UploadDrive, Answer::SystemDrive}) {
+    auto given = answers_.find(answer);
+    answers[answer_name(answer)] = given == answers_.end() ? Json() : board_text(given->second);
+  }
+  answers_text_ = "\"answers\":" + dump(answers) + ",\n";
+}
+
+void JsonReport::answered(Answer answer, const TextValue& reply) {
+  host::HeldSignals held;
+  answers_[answer] = reply;
+  render_answers();
+}
+
+void JsonReport::scanned(int count) {
+  host::HeldSignals held;
+  files_text_ = "\"files\":" + std::to_string(count) + ",\n";
+}
+
+void JsonReport::listing_begun(const TextValue& listing_name) {
+  host::HeldSignals held;
+  current_naming_lines_ = 0;
+  current_name_ = listing_name;
+  current_listing_ = "{\"name\":" + dump(board_text(listing_name)) +
+                     ",\"result\":\"unfinished\",\"naming_lines\":";
+}
+
+void JsonReport::naming_line() { ++current_naming_lines_; }
+
+void JsonReport::listing_ended(ListingResult result) {
+  std::string element =
+      dump(Json{{"name", board_text(current_name_)},
+                {"result", result == ListingResult::Checked ? "checked" : "cant_open"},
+                {"naming_lines", current_naming_lines_.load()}});
+  host::HeldSignals held;
+  append_element(listings_text_, element);
+  current_listing_.clear();
+}
+
+std::string JsonReport::host_name_of(const TextValue& drive, const TextValue& key) {
+  char letter = drive.empty() ? '\0' : drive[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  auto drive_names = host_names_.find(letter);
+  if (drive_names == host_names_.end()) {
+    std::map<std::string, std::string> names;
+    try {
+      for (const host::HostEntry& entry : disk_.host_entries(letter)) {
+        if (!entry.hidden) names[entry.dos_name] = entry.host_name;
+      }
+    } catch (const Failure&) {
+      // A drive that cannot be read now has no names to give.
+    }
+    drive_names = host_names_.emplace(letter, std::move(names)).first;
+  }
+  auto found = drive_names->second.find(dos_name_of_key(key));
+  return found == drive_names->second.end() ? "" : found->second;
+}
+
+void JsonReport::finding(const Finding& finding, const TextValue& line) {
+  Json element = {{"kind", kind_name(finding.kind)}};
+  switch (finding.kind) {
+    case FindingKind::NotFoundOnDisk:
+      element["key"] = board_text(finding.key);
+      element["listing"] = board_text(finding.listing);
+      element["line"] = finding.line;
+      break;
+    case FindingKind::DuplicatedInDir:
+      element["key"] = board_text(finding.key);
+      element["listing"] = board_text(finding.listing);
+      element["line"] = finding.line;
+      element["earlier"] = board_text(finding.earlier);
+      element["earlier_tag"] = finding.earlier_tag;
+      [[fallthrough]];
+    case FindingKind::NotFoundInDir: {
+      if (finding.kind == FindingKind::NotFoundInDir) element["key"] = board_text(finding.key);
+      element["drive"] = board_text(finding.drive);
+      std::string host_name = host_name_of(finding.drive, finding.key);
+      element["host_name"] = host_name.empty() ? Json() : host_text(host_name);
+      break;
+    }
+    case FindingKind::NotVisible:
+      element["drive"] = board_text(finding.drive);
+      element["host_name"] = host_text(finding.host_name);
+      element["reason"] = host_text(finding.reason);
+      if (!finding.shown_as.empty()) element["same_as"] = host_text(finding.shown_as);
+      break;
+  }
+  element["text"] = finding.kind == FindingKind::NotVisible ? host_text(line) : board_text(line);
+  std::string text = dump(element);
+  host::HeldSignals held;
+  append_element(findings_text_, text);
+}
+
+int JsonReport::commit(std::string_view end) noexcept {
+  std::array<char, 16> lines_buffer;
+  std::array<std::string_view, 12> pieces;
+  std::size_t count = 0;
+  pieces[count++] = heading_;
+  pieces[count++] = answers_text_;
+  pieces[count++] = files_text_;
+  pieces[count++] = "\"listings\":[";
+  pieces[count++] = listings_text_;
+  if (!current_listing_.empty()) {
+    pieces[count++] = listings_text_.empty() ? "\n" : ",\n";
+    pieces[count++] = current_listing_;
+    pieces[count++] = decimal(current_naming_lines_, lines_buffer);
+    pieces[count++] = "}";
+  }
+  pieces[count++] = "\n],\n\"findings\":[";
+  pieces[count++] = findings_text_;
+  pieces[count++] = end;
+  return file_->commit(pieces.data(), count);
+}
+
+void JsonReport::ended(const ProgramEnd& end, int exit_status) {
+  host::HeldSignals held;
+  Json how = {{"how", end_name(end.how)}};
+  if (end.how == RunEnd::Error || end.how == RunEnd::FailureStop) {
+    how["code"] = end.code;
+    how["step"] = end.step;
+  }
+  how["exit_status"] = exit_status;
+  int error = commit("\n],\n\"end\":" + dump(how) + "}\n");
+  if (error != 0) failure_ = std::strerror(error);
+}
+
+void JsonReport::write_at_signal(int signal) noexcept {
+  std::array<char, 16> signal_buffer;
+  std::array<char, 16> status_buffer;
+  std::array<char, 96> end;
+  std::size_t length = 0;
+  for (std::string_view piece :
+       {std::string_view("\n],\n\"end\":{\"how\":\"signal\",\"signal\":"),
+        decimal(signal, signal_buffer), std::string_view(",\"exit_status\":"),
+        decimal(128 + signal, status_buffer), std::string_view("}}\n")}) {
+    std::memcpy(end.data() + length, piece.data(), piece.size());
+    length += piece.size();
+  }
+  commit(std::string_view(end.data(), length));
+}
+
+}  // namespace dl

@@ -1,0 +1,102 @@
+// --json FILE: the run as one JSON document, written whole when the run ends,
+// however it ends, in place of whatever FILE held (host/replacing_file.h).
+//
+//   {"program":"dlaudit","version":"1.0.0",
+//    "options":{"fold_case":false,"unseen":false,"strict":false},
+//    "drives":{"C":".","D":"/srv/bbs/dl"},
+//    "answers":{"drives":"DEF","output":"F","download":"D","upload":"E","system":"F"},
+//    "files":18,
+//    "listings":[{"name":"D:DIR01","result":"checked","naming_lines":4}, ...],
+//    "findings":[{"kind":"not_found_on_disk","key":"OLD      ZIP","listing":"D:DIR02",
+//                 "line":3,"text":"OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK"}, ...],
+//    "end":{"how":"normal","exit_status":0}}
+//
+// Board text (keys, listing names, answers) is code page 437 and written as
+// UTF-8; host names and directories are taken as UTF-8 when they are, else as
+// code page 437. An answer not given yet is null, and so is "files" until the
+// scan is done.
+//
+// The document is kept ready as it grows, piece by piece, so that the cleanup
+// of a signal can write it without making anything: see write_at_signal().
+#pragma once
+
+#include <signal.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/drive_map.h"
+#include "main/run_listener.h"
+
+namespace dl {
+
+namespace host {
+class Disk;
+class ReplacingFile;
+}  // namespace host
+
+class JsonReport : public RunListener {
+ public:
+  struct Heading {
+    std::string program{};
+    std::string version{};
+    host::DriveMap drives{};
+    bool fold_case = false;
+    bool unseen = false;
+    bool strict = false;
+  };
+
+  // Makes the document's temporary file at once; none, with the reason in
+  // `error`, when it cannot. `disk` gives the host names of catalogued files.
+  static std::unique_ptr<JsonReport> create(const std::string& path, const Heading& heading,
+                                            host::Disk& disk, std::string& error);
+  ~JsonReport() override;
+
+  void listing_begun(const TextValue& listing_name) override;
+  void naming_line() override;
+  void listing_ended(ListingResult result) override;
+  void finding(const Finding& finding, const TextValue& line) override;
+  void answered(Answer answer, const TextValue& reply) override;
+  void scanned(int count) override;
+  // Writes the document.
+  void ended(const ProgramEnd& end, int exit_status) override;
+
+  // For the cleanup of a signal that ends the program: writes the document as
+  // it stands, with "end":{"how":"signal","signal":N,"exit_status":128+N}, the
+  // status a shell shows for a program killed by signal N. Async-signal-safe;
+  // does nothing once the document is written.
+  void write_at_signal(int signal) noexcept;
+
+  // After ended(): "" when the document was written, else why not.
+  const std::string& failure() const { return failure_; }
+  const std::string& path() const;
+
+ private:
+  JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading& heading, host::Disk& disk);
+
+  // Writes the pieces ready now, then `end`; an errno or 0.
+  int commit(std::string_view end) noexcept;
+  void render_answers();
+  // The host name of a catalogued file; "" when the drive no longer has it.
+  std::string host_name_of(const TextValue& drive, const TextValue& key);
+
+  std::unique_ptr<host::ReplacingFile> file_;
+  host::Disk& disk_;
+  std::string heading_;
+  std::map<Answer, TextValue> answers_;
+  std::string answers_text_;
+  std::string files_text_;
+  std::string listings_text_;
+  // The listing being checked; its element up to its count of naming lines.
+  TextValue current_name_;
+  std::string current_listing_;
+  std::atomic<int> current_naming_lines_ = 0;
+  std::string findings_text_;
+  std::string failure_;
+  // The visible files of each drive asked for so far, DOS name to host name.
+  std::map<char, std::map<std::string, std::string>> host_names_;
+};
+
+}  // namespace dl
