@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build or test dlaudit: installs the Debian
 # packages they need when some are missing. As root it runs apt-get; otherwise
 # it prints the one apt-get line to run and stops the script.
@@ -8,6 +9,7 @@
 # terminfo, GoogleTest, and the tools of the whole-run tests (tmux for the
 # terminal; groff, mandoc, man and col for the manual page). A new build or
 # test dependency goes here.
+# shellcheck disable=SC2034 # used by the scripts that source this file
 dlaudit_packages=(
   g++
   make
