@@ -3,8 +3,9 @@
 #include <cassert>
 
 #include "audit/findings.h"
-#include "audit/listing_key.h"
+#include "audit/listing_reader.h"
 #include "audit/lookup.h"
+#include "base/ascii.h"
 #include "base/failure.h"
 #include "services/channels.h"
 #include "services/console.h"
@@ -27,30 +28,15 @@ void read_listing(ListingAudit& audit) {
   Channels& channels = audit.channels;
   at(kListingOpenStep,
      [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
-  // The first line is a header. A listing file without any data is a listing
-  // without lines, not a reason to stop the audit.
-  int line_number = 0;  // of the line last read, for the findings
-  at(1180, [&] {
-    bool empty_file = channels.target(ListingAudit::kChannel) == ChannelTarget::DiskFile &&
-                      channels.end_of_input(ListingAudit::kChannel);
-    if (!empty_file) {
-      channels.read_line(ListingAudit::kChannel);
-      line_number = 1;
-    }
-  });
-  for (;;) {
-    if (at(1190, [&] { return channels.end_of_input(ListingAudit::kChannel); })) break;
-    TextValue line = at(1200, [&] { return channels.read_line(ListingAudit::kChannel); });
-    ++line_number;
-    if (!names_a_file(line)) continue;
-    audit.findings.naming_line();
-    TextValue key = listing_key(line);
-    if (audit.fold_case) key = upper_case_key(key);
-    at(1320, [&] {
-      record_finding(lookup(audit.store, audit.count, key), key, audit.listing_name, line_number,
-                     audit.tags, audit.findings);
-    });
-  }
+  read_listing_keys(channels, ListingAudit::kChannel,
+                    [&](const TextValue& listed, int line_number) {
+                      audit.findings.naming_line();
+                      TextValue key = audit.fold_case ? ascii_upper(listed) : listed;
+                      at(1320, [&] {
+                        record_finding(lookup(audit.store, audit.count, key), key,
+                                       audit.listing_name, line_number, audit.tags, audit.findings);
+                      });
+                    });
   at(1340, [&] { channels.close(ListingAudit::kChannel); });
   audit.findings.listing_ended(ListingResult::Checked);
 }

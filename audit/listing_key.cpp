@@ -32,12 +32,4 @@ TextValue listing_key(const TextValue& line) {
   return at(1310, [&] { return join(join(name, blank_run(1)), extension); });
 }
 
-TextValue upper_case_key(const TextValue& key) {
-  TextValue folded = key;
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return folded;
-}
-
 }  // namespace dl

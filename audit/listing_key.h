@@ -18,9 +18,4 @@ bool names_a_file(const TextValue& line);
 
 TextValue listing_key(const TextValue& line);
 
-// The key with its ASCII letters in upper case, every other byte kept, for
-// listings written in any case (--fold-case).
-//   "modem    doc" => "MODEM    DOC"   "caf\x82    txt" => "CAF\x82    TXT"
-TextValue upper_case_key(const TextValue& key);
-
 }  // namespace dl

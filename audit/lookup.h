@@ -14,8 +14,8 @@ namespace dl {
 
 struct LookupResult {
   bool hit = false;
-  int position = 0;  // 0 when there is no hit
-  TextValue drive;   // the drive of the entry hit
+  int position = 0;   // 0 when there is no hit
+  TextValue drive{};  // the drive of the entry hit
 };
 
 // An empty catalogue holds no key: every lookup is a miss without a probe.

@@ -4,13 +4,10 @@
 
 #include "audit/finding.h"
 #include "audit/findings.h"
+#include "base/ascii.h"
 
 namespace dl {
 namespace {
-
-char drive_letter(char typed) {
-  return typed >= 'a' && typed <= 'z' ? static_cast<char>(typed - 'a' + 'A') : typed;
-}
 
 std::string reason_text(const host::HostEntry& entry) {
   assert(entry.hidden.has_value());
@@ -30,7 +27,7 @@ std::string reason_text(const host::HostEntry& entry) {
 void report_unseen(const TextValue& drive_list, host::Disk& disk, Findings& findings) {
   std::string done;  // the letters reported so far, upper case
   for (char typed : drive_list) {
-    char letter = drive_letter(typed);
+    char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(typed)));
     // A letter typed twice is scanned twice, but its entries are reported once.
     if (done.find(letter) != std::string::npos) continue;
     done += letter;

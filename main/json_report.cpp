@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "audit/finding.h"
+#include "base/ascii.h"
 #include "base/failure.h"
 #include "host/cp437.h"
 #include "host/disk.h"
@@ -162,8 +163,8 @@ void JsonReport::listing_ended(ListingResult result) {
 }
 
 std::string JsonReport::host_name_of(const TextValue& drive, const TextValue& key) {
-  char letter = drive.empty() ? '\0' : drive[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  char letter =
+      drive.empty() ? '\0' : static_cast<char>(ascii_upper(static_cast<unsigned char>(drive[0])));
   auto drive_names = host_names_.find(letter);
   if (drive_names == host_names_.end()) {
     std::map<std::string, std::string> names;

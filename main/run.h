@@ -17,9 +17,6 @@ class DiskCatalogue;
 class FailureTrap;
 class Findings;
 class ReportChannel;
-namespace host {
-class Disk;
-}
 
 struct Run {
   Console& console;
