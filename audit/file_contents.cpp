@@ -1,6 +1,5 @@
 #include "audit/file_contents.h"
 
-#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <cstring>
@@ -27,18 +26,18 @@ std::optional<ContentHash> ContentReader::hash_of(const StoredFile& file) {
   std::unique_ptr<host::BlockFile> opened =
       disk_.open(file.drive, file.dos_name, host::Access::Read);
   if (!opened) return std::nullopt;
-  XXH3_state_t state;
-  XXH3_128bits_reset(&state);
+  XXH3_state_t* state = hash_state();
+  XXH3_128bits_reset(state);
   std::uint64_t size = opened->size();
   for (std::uint64_t offset = 0;;) {
     std::size_t got = opened->read_at(offset, first_.data(), first_.size());
-    XXH3_128bits_update(&state, first_.data(), got);
+    XXH3_128bits_update(state, first_.data(), got);
     offset += got;
     // Bytes added while the file is read are not its bytes as it was opened.
     if (got < first_.size() || offset >= size) break;
   }
   opened->close();
-  XXH128_hash_t hash = XXH3_128bits_digest(&state);
+  XXH128_hash_t hash = XXH3_128bits_digest(state);
   return ContentHash{hash.low64, hash.high64};
 }
 
@@ -68,6 +67,16 @@ std::optional<ContentReader::Piece> ContentReader::read_piece(const StoredFile& 
   opened->close();
   return Piece{got, last};
 }
+
+XXH3_state_t* ContentReader::hash_state() {
+  if (!state_) {
+    state_.reset(XXH3_createState());
+    if (!state_) raise(kOutOfMemory);
+  }
+  return state_.get();
+}
+
+void ContentReader::StateRelease::operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
 
 void ContentReader::make_buffers() {
   if (!first_.empty()) return;

@@ -9,9 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+struct XXH3_state_s;
 
 namespace dl {
 
@@ -56,8 +59,14 @@ class ContentReader {
   std::optional<Piece> read_piece(const StoredFile& file, std::uint64_t offset,
                                   std::vector<std::uint8_t>& buffer);
   void make_buffers();
+  XXH3_state_s* hash_state();
+
+  struct StateRelease {
+    void operator()(XXH3_state_s* state) const;
+  };
 
   host::Disk& disk_;
+  std::unique_ptr<XXH3_state_s, StateRelease> state_;
   std::vector<std::uint8_t> first_;
   std::vector<std::uint8_t> second_;
 };

@@ -12,9 +12,9 @@
 #
 # The board, in two parts of the same make:
 #   drives D and F  1,350 and 450 files: sizes from 1 kB to 320 kB, and 20 of
-#                   2-6 MB; 40 % of them share their size with other files of
-#                   other bytes, and 30 pairs share their size and all their
-#                   bytes but the last
+#                   2-5 MB; 40 % of them take their size from 300 sizes, so
+#                   most of those share it with files of other bytes, and 30
+#                   pairs share their size and all their bytes but the last
 #   drives E and G  150 and 50 copies of files of D and F (10 % of the
 #                   board), of some files two or three copies
 # so a report must hold one "SAME CONTENT AS" line for every copy.
@@ -31,6 +31,8 @@ runs=${1:-10}
 if (($# >= 2)); then
   bin=$(realpath "$2")
 else
+  source scripts/lib/ensure-packages.sh
+  ensure_packages g++ make cmake libncurses-dev libxxhash-dev
   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDLAUDIT_TESTS=OFF >&2
   cmake --build build-bench -j "$(nproc)" >&2
   bin=$PWD/build-bench
@@ -52,7 +54,7 @@ printf 'DE\nF\n\n\n\n' >"$scratch/answers-dlauditm"
 awk 'function part(originals, copies, big, near, from, to, first,    i, size, of, last) {
   shared = int(originals * 0.4)
   for (i = first; i < first + originals - near; i++) {
-    if (i < first + big) size = 2000000 + int(rand() * 4000000)
+    if (i < first + big) size = 2000000 + int(rand() * 3000000)
     else if (i < first + big + shared) size = pool[int(rand() * 300)]
     else size = 1000 + int(rand() * 319000)
     name[i] = sprintf("%s/F%07d.ZIP", from, i)
@@ -125,8 +127,12 @@ check_report() {
       "(expected $files)" >&2
     exit 2
   fi
-  echo "$1: $files files, $(cd "$board" && du -scb $(board_of "$1") | tail -1 | cut -f1) bytes," \
-    "$copies copies"
+  local drives bytes sharing
+  read -ra drives <<<"$(board_of "$1")"
+  bytes=$(cd "$board" && du -scb "${drives[@]}" | tail -1 | cut -f1)
+  sharing=$(cd "$board" && find "${drives[@]}" -type f -printf '%s\n' | sort | uniq -c |
+    awk '$1 > 1 { n += $1 } END { print n + 0 }')
+  echo "$1 $2: $files files, $bytes bytes, $sharing sharing their size, $copies copies"
 }
 
 # time_runs COMMAND: prints "mean min" in seconds over $runs runs.
@@ -159,17 +165,16 @@ done
 verdict=0
 printf '%-26s %5s %9s %9s\n' command runs "mean (s)" "min (s)"
 for program in dlaudit dlauditm; do
-  declare -A mean=()
-  read -r mean[cat] fastest < <(time_runs "$(cat_for "$program")")
-  printf '%-26s %5s %9s %9s\n' "cat ($(board_of "$program"))" "$runs" "${mean[cat]}" "$fastest"
-  for option in "" --same-content; do
-    read -r mean[run$option] fastest < <(time_runs "$(command_for "$program" "$option")")
-    printf '%-26s %5s %9s %9s\n' "$program $option" "$runs" "${mean[run$option]}" "$fastest"
-  done
-  ratio=$(awk -v a="${mean[run--same-content]}" -v b="${mean[cat]}" 'BEGIN { printf "%.2f", a / b }')
-  audit=$(awk -v a="${mean[run]}" -v b="${mean[cat]}" 'BEGIN { printf "%.2f", a / b }')
+  read -r cat_mean fastest < <(time_runs "$(cat_for "$program")")
+  printf '%-26s %5s %9s %9s\n' "cat ($(board_of "$program"))" "$runs" "$cat_mean" "$fastest"
+  read -r plain_mean fastest < <(time_runs "$(command_for "$program")")
+  printf '%-26s %5s %9s %9s\n' "$program" "$runs" "$plain_mean" "$fastest"
+  read -r same_mean fastest < <(time_runs "$(command_for "$program" --same-content)")
+  printf '%-26s %5s %9s %9s\n' "$program --same-content" "$runs" "$same_mean" "$fastest"
+  ratio=$(awk -v a="$same_mean" -v b="$cat_mean" 'BEGIN { printf "%.2f", a / b }')
+  plain=$(awk -v a="$plain_mean" -v b="$cat_mean" 'BEGIN { printf "%.2f", a / b }')
   if awk -v r="$ratio" 'BEGIN { exit !(r <= 1.3) }'; then result=met; else result=MISSED verdict=1; fi
   echo "target: $program --same-content at most 1.3x cat: ${ratio}x, $result" \
-    "(without --same-content: ${audit}x)"
+    "(without --same-content: ${plain}x)"
 done
 exit "$verdict"

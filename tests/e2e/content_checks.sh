@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 ## --same-content and --empty in both programs: the lines they add after the
-## final pass, byte for byte; the one screen line "COMPARING CONTENTS", with a
-## count after it on a terminal only; without the options, nothing changes.
+## final pass, byte for byte, and the one screen line "COMPARING CONTENTS";
+## without the options, nothing changes. (The count a terminal shows after that
+## line: content_count_terminal.sh.)
 source "$(dirname "$0")/lib.bash"
 
 d=$scratch/d
@@ -92,43 +93,5 @@ expect_report "BIG2     ZIP  ON DRIVE E NOT FOUND IN DIR" "BIG2     ZIP  ON DRIV
   "NIL      DAT  ON DRIVE E EMPTY ON DISK" "NIL      DAT  ON DRIVE E EMPTY ON DISK" \
   "X3       ARC  ON DRIVE E SAME CONTENT AS X3       ARC ON DRIVE E" \
   "Y        ARC  ON DRIVE E SAME CONTENT AS Y        ARC ON DRIVE E"
-
-## On a terminal the count of files done stands after the line.
-if command -v tmux >/dev/null 2>&1; then
-  echo 'set -g default-terminal tmux-256color' >"$scratch/tmux.conf"
-  trap 'tmux -S "$scratch/socket" kill-server >/dev/null 2>&1; rm -rf "$scratch"' EXIT
-  tm() { tmux -S "$scratch/socket" -f "$scratch/tmux.conf" "$@"; }
-  cat >"$scratch/terminal.sh" <<SCRIPT
-cd "$scratch/c"
-"$DLAUDITM" --drive "D=$d" --drive "E=$e" --same-content
-echo \$? >"$scratch/terminal.status"
-exec sleep 600
-SCRIPT
-  # answer PROMPT KEY...: waits for the prompt, then types.
-  answer() {
-    local prompt=$1
-    shift
-    for _ in $(seq 1 100); do
-      tm capture-pane -p -t count | grep -qF -- "$prompt" && break
-      sleep 0.1
-    done
-    tm send-keys -t count "$@"
-  }
-  tm new-session -d -s count -x 80 -y 25 "bash $scratch/terminal.sh"
-  answer "ENTER ALL DRIVES TO SEARCH" D E Enter
-  answer "(P/F/S)" f
-  answer "ENTER DRIVE WITH DOWNLOAD DIRECTORIES" D Enter
-  answer "ENTER DRIVE WITH UPLOAD DIRECTORY" Enter
-  answer "ENTER DRIVE WITH BBSYSTEM" Enter
-  for _ in $(seq 1 100); do
-    [[ -s "$scratch/terminal.status" ]] && break
-    sleep 0.1
-  done
-  [[ $(cat "$scratch/terminal.status" 2>/dev/null) == 0 ]] || fail "terminal: the run did not end well"
-  tm capture-pane -p -t count | grep -qx "COMPARING CONTENTS 13" ||
-    fail "terminal: no count after the line: $(tm capture-pane -p -t count | tail -5)"
-else
-  echo "SKIP (terminal part): tmux is not installed"
-fi
 
 finish
