@@ -27,6 +27,13 @@ TextValue report_line(const Finding& finding) {
     }
     case FindingKind::NotFoundInDir:
       return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " NOT FOUND IN DIR");
+    case FindingKind::SameContent: {
+      TextValue line = join(join(finding.key, "  ON DRIVE "), finding.drive);
+      line = join(join(line, " SAME CONTENT AS "), finding.earlier_key);
+      return join(join(line, " ON DRIVE "), finding.earlier_drive);
+    }
+    case FindingKind::EmptyOnDisk:
+      return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " EMPTY ON DISK");
     case FindingKind::NotVisible:
       return join(join(join(join(printable(finding.host_name), "  ON DRIVE "), finding.drive),
                        " NOT VISIBLE: "),

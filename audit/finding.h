@@ -9,6 +9,9 @@
 //   NotFoundInDir      K + "  ON DRIVE " + X + " NOT FOUND IN DIR"
 //   NotVisible         H + "  ON DRIVE " + X + " NOT VISIBLE: " + the reason;
 //                      bytes of H below 32 and 127 are written as "?"
+//   SameContent        K + "  ON DRIVE " + X + " SAME CONTENT AS " + K2 + " ON DRIVE "
+//                      + X2, K2 and X2 the earliest file of the same bytes
+//   EmptyOnDisk        K + "  ON DRIVE " + X + " EMPTY ON DISK"
 #pragma once
 
 #include <string>
@@ -18,20 +21,32 @@
 
 namespace dl {
 
-enum class FindingKind { NotFoundOnDisk, DuplicatedInDir, NotFoundInDir, NotVisible };
+enum class FindingKind {
+  NotFoundOnDisk,
+  DuplicatedInDir,
+  NotFoundInDir,
+  NotVisible,
+  SameContent,
+  EmptyOnDisk,
+};
 
-// What a finding says. Each kind fills the members named beside them.
+// What a finding says. Each kind fills the members named beside them; "the
+// file" is a catalogued file, as its key and drive stand in the catalogue.
 struct Finding {
   FindingKind kind = FindingKind::NotFoundOnDisk;
-  TextValue key{};               // all but NotVisible: the key as looked up, or as catalogued
+  // NotVisible has none; NotFoundOnDisk and DuplicatedInDir as looked up; the
+  // others the file's.
+  TextValue key{};
   TextValue listing{};           // NotFoundOnDisk, DuplicatedInDir: drive, colon and name
   int line = 0;                  // NotFoundOnDisk, DuplicatedInDir: from 1, the header line being 1
   DirectoryTag earlier_tag = 0;  // DuplicatedInDir: the tag the earlier listing left
   TextValue earlier{};           // DuplicatedInDir: the listing that left it
-  TextValue drive{};        // DuplicatedInDir, NotFoundInDir: the catalogued file's; NotVisible
-  std::string host_name{};  // NotVisible: the entry's name on the host
-  std::string reason{};     // NotVisible: why no drive shows it
-  std::string shown_as{};   // NotVisible for a twin: the host name of the file the drive shows
+  TextValue drive{};             // all but NotFoundOnDisk: the file's, or the entry's
+  std::string host_name{};       // NotVisible: the entry's name on the host
+  std::string reason{};          // NotVisible: why no drive shows it
+  std::string shown_as{};        // NotVisible for a twin: the host name of the file the drive shows
+  TextValue earlier_key{};       // SameContent: the earliest file of the same bytes
+  TextValue earlier_drive{};     // SameContent
 };
 
 // The report line of a finding. Raises what the text operations raise.

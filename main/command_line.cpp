@@ -41,6 +41,10 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
       options.fold_case = true;
     } else if (name == "--strict" && !value) {
       options.strict = true;
+    } else if (name == "--same-content" && !value) {
+      options.content.same_content = true;
+    } else if (name == "--empty" && !value) {
+      options.content.empty = true;
     } else if (name == "--drive" || name == "--printer" || name == "--json") {
       if (!value) {
         if (i + 1 >= argc) return name + " wants a value";
@@ -66,9 +70,9 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
 }
 
 std::string usage_text(const std::string& program) {
-  return "Usage: " + program +
-         " [--drive L=DIR]... [--printer TARGET] [--json FILE]\n"
-         "       [--unseen] [--fold-case] [--strict]\n"
+  return "Usage: " + program + " [--drive L=DIR]... [--printer TARGET] [--json FILE]\n" +
+         std::string(program.size() + 7, ' ') +
+         "[--unseen] [--fold-case] [--strict] [--same-content] [--empty]\n"
          "Audits a bulletin board's download area: every file on the drives you\n"
          "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
          "and the report's target are asked for on the console.\n"
@@ -82,8 +86,9 @@ std::string usage_text(const std::string& program) {
          "  --unseen          also report the files of the drives that no drive shows\n"
          "  --fold-case       match listing names in any case (modem.doc is MODEM.DOC)\n"
          "  --strict          exit with 6 when a listing could not be opened\n"
-         "  --help            show this text\n"
-         "  --version         show the version\n"
+         "  --same-content    also report each file whose bytes equal an earlier one's\n"
+         "  --empty           also report each file of 0 bytes\n"
+         "  --help, --version show this text, or the version\n"
          "\n"
          "Scripted runs read one answer a line from standard input.\n"
          "Exit status: 0 done or broken off by the operator; 1 a failure was\n"

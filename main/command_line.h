@@ -9,12 +9,16 @@
 //   --unseen         report the entries of the drives' directories no drive shows
 //   --fold-case      look listing keys up in upper case
 //   --strict         exit status 6 for a finished audit with a listing it could not open
+//   --same-content   after the final pass, report files whose bytes equal an
+//                    earlier file's
+//   --empty          after the final pass, report files of 0 bytes
 //   --help, --version
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "audit/content_check.h"
 #include "host/drive_map.h"
 
 namespace dl {
@@ -26,6 +30,7 @@ struct CommandLine {
   bool unseen = false;
   bool fold_case = false;
   bool strict = false;
+  ContentChecks content;
   bool help = false;
   bool version = false;
 };

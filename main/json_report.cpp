@@ -53,6 +53,8 @@ const char* kind_name(FindingKind kind) {
     case FindingKind::DuplicatedInDir: return "duplicated_in_dir";
     case FindingKind::NotFoundInDir: return "not_found_in_dir";
     case FindingKind::NotVisible: return "not_visible";
+    case FindingKind::SameContent: return "same_content";
+    case FindingKind::EmptyOnDisk: return "empty_on_disk";
   }
   return "";
 }
@@ -162,7 +164,7 @@ void JsonReport::listing_ended(ListingResult result) {
   current_listing_.clear();
 }
 
-std::string JsonReport::host_name_of(const TextValue& drive, const TextValue& key) {
+nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const TextValue& key) {
   char letter =
       drive.empty() ? '\0' : static_cast<char>(ascii_upper(static_cast<unsigned char>(drive[0])));
   auto drive_names = host_names_.find(letter);
@@ -178,39 +180,40 @@ std::string JsonReport::host_name_of(const TextValue& drive, const TextValue& ke
     drive_names = host_names_.emplace(letter, std::move(names)).first;
   }
   auto found = drive_names->second.find(dos_name_of_key(key));
-  return found == drive_names->second.end() ? "" : found->second;
+  return found == drive_names->second.end() ? Json() : host_text(found->second);
 }
 
 void JsonReport::finding(const Finding& finding, const TextValue& line) {
   Json element = {{"kind", kind_name(finding.kind)}};
-  switch (finding.kind) {
-    case FindingKind::NotFoundOnDisk:
-      element["key"] = board_text(finding.key);
+  if (finding.kind == FindingKind::NotVisible) {
+    element["drive"] = board_text(finding.drive);
+    element["host_name"] = host_text(finding.host_name);
+    element["reason"] = host_text(finding.reason);
+    if (!finding.shown_as.empty()) element["same_as"] = host_text(finding.shown_as);
+    element["text"] = host_text(line);
+  } else {
+    element["key"] = board_text(finding.key);
+    if (finding.kind == FindingKind::NotFoundOnDisk ||
+        finding.kind == FindingKind::DuplicatedInDir) {
       element["listing"] = board_text(finding.listing);
       element["line"] = finding.line;
-      break;
-    case FindingKind::DuplicatedInDir:
-      element["key"] = board_text(finding.key);
-      element["listing"] = board_text(finding.listing);
-      element["line"] = finding.line;
+    }
+    if (finding.kind == FindingKind::DuplicatedInDir) {
       element["earlier"] = board_text(finding.earlier);
       element["earlier_tag"] = finding.earlier_tag;
-      [[fallthrough]];
-    case FindingKind::NotFoundInDir: {
-      if (finding.kind == FindingKind::NotFoundInDir) element["key"] = board_text(finding.key);
-      element["drive"] = board_text(finding.drive);
-      std::string host_name = host_name_of(finding.drive, finding.key);
-      element["host_name"] = host_name.empty() ? Json() : host_text(host_name);
-      break;
     }
-    case FindingKind::NotVisible:
+    // A name missing from the disks has no host name; a catalogued file has.
+    if (finding.kind != FindingKind::NotFoundOnDisk) {
       element["drive"] = board_text(finding.drive);
-      element["host_name"] = host_text(finding.host_name);
-      element["reason"] = host_text(finding.reason);
-      if (!finding.shown_as.empty()) element["same_as"] = host_text(finding.shown_as);
-      break;
+      element["host_name"] = host_name_of(finding.drive, finding.key);
+    }
+    if (finding.kind == FindingKind::SameContent) {
+      element["earlier_key"] = board_text(finding.earlier_key);
+      element["earlier_drive"] = board_text(finding.earlier_drive);
+      element["earlier_host_name"] = host_name_of(finding.earlier_drive, finding.earlier_key);
+    }
+    element["text"] = board_text(line);
   }
-  element["text"] = finding.kind == FindingKind::NotVisible ? host_text(line) : board_text(line);
   std::string text = dump(element);
   host::HeldSignals held;
   append_element(findings_text_, text);

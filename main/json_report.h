@@ -25,6 +25,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "host/drive_map.h"
@@ -79,8 +80,8 @@ class JsonReport : public RunListener {
   // Writes the pieces ready now, then `end`; an errno or 0.
   int commit(std::string_view end) noexcept;
   void render_answers();
-  // The host name of a catalogued file; "" when the drive no longer has it.
-  std::string host_name_of(const TextValue& drive, const TextValue& key);
+  // The host name of a catalogued file; null when the drive no longer has it.
+  nlohmann::ordered_json host_name_of(const TextValue& drive, const TextValue& key);
 
   std::unique_ptr<host::ReplacingFile> file_;
   host::Disk& disk_;

@@ -126,6 +126,9 @@ void sequence(Run& run) {
   if (run.options.unseen) {
     at(680, [&] { report_unseen(run.drive_list, run.disk, run.findings); });
   }
+  if (run.options.content.any()) {  // steps 1400-1440
+    check_contents(run.options.content, run.disk, run.store, run.count, run.findings, console);
+  }
   at(690, [&] {
     run.report.finish_printer();
     run.channels.close_all();

@@ -45,7 +45,6 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
                               ? static_cast<CatalogueStore&>(disk_store)
                               : static_cast<CatalogueStore&>(memory_store);
   Run run{.console = console,
-          .disk = disk,
           .channels = channels,
           .trap = trap,
           .report = report,
@@ -53,6 +52,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
           .search = search,
           .store = store,
           .work_file = kind == CatalogueKind::WorkFile ? &disk_store : nullptr,
+          .disk = disk,
           .options = options,
           .tags = TagTable(store.capacity())};
 
@@ -104,8 +104,10 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
   host::RealDisk disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
-  RunOptions run_options{
-      .fold_case = options.fold_case, .unseen = options.unseen, .strict = options.strict};
+  RunOptions run_options{.fold_case = options.fold_case,
+                         .unseen = options.unseen,
+                         .strict = options.strict,
+                         .content = options.content};
   std::unique_ptr<JsonReport> json;
   if (options.json) {
     std::string error;

@@ -2,6 +2,7 @@
 // is freed before the end.
 #pragma once
 
+#include "audit/content_check.h"
 #include "audit/directory_tags.h"
 #include "base/text_value.h"
 #include "catalogue/catalogue_store.h"
@@ -17,10 +18,12 @@ class DiskCatalogue;
 class FailureTrap;
 class Findings;
 class ReportChannel;
+namespace host {
+class Disk;
+}
 
 struct Run {
   Console& console;
-  host::Disk& disk;
   Channels& channels;
   FailureTrap& trap;
   ReportChannel& report;
@@ -28,6 +31,7 @@ struct Run {
   FileSearch& search;
   CatalogueStore& store;
   DiskCatalogue* work_file;  // dlaudit only; null in dlauditm
+  host::Disk& disk;
   const RunOptions& options;
 
   TextValue drive_list{};

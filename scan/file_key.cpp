@@ -1,7 +1,5 @@
 #include "scan/file_key.h"
 
-#include <algorithm>
-
 #include "base/failure.h"
 
 namespace dl {
@@ -27,11 +25,12 @@ TextValue file_key_of_match(const SearchBlock& block) {
 }
 
 std::string dos_name_of_key(const TextValue& key) {
-  // The scan makes keys of DOS names, which hold no blank.
-  std::string name = key.substr(0, std::min<std::size_t>(8, key.size()));
-  std::string extension = key.size() > 9 ? key.substr(9, 3) : "";
-  name.erase(name.find_last_not_of(' ') + 1);
-  extension.erase(extension.find_last_not_of(' ') + 1);
+  auto without_trailing_blanks = [](std::string part) {
+    part.erase(part.find_last_not_of(' ') + 1);
+    return part;
+  };
+  std::string name = without_trailing_blanks(key.substr(0, 8));
+  std::string extension = key.size() > 9 ? without_trailing_blanks(key.substr(9, 3)) : "";
   return extension.empty() ? name : name + "." + extension;
 }
 

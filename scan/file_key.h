@@ -13,7 +13,8 @@ namespace dl {
 //   "COMMAND.COM" => "COMMAND  COM"   "README" => "README      "   "A.B" => "A        B  "
 TextValue file_key_of_match(const SearchBlock& block);
 
-// The DOS name a catalogued FileKey stands for, as the disk knows it.
+// The DOS name a FileKey was built from: columns 1-8 and 10-12 without their
+// trailing blanks, joined by a dot when there is an extension.
 //   "COMMAND  COM" => "COMMAND.COM"   "README      " => "README"   "A        B  " => "A.B"
 std::string dos_name_of_key(const TextValue& key);
 

@@ -144,7 +144,8 @@ TEST(FindFile, MissingDirectoryRaises71) {
   EXPECT_CODE(kDiskNotReady, search.FindFile("E:*.*\0"s, block));
 }
 
-TEST(FileKey, FromMatchNames) {
+// And back: the content checks open a catalogued file by its key.
+TEST(FileKey, FromMatchNamesAndBack) {
   struct Case {
     std::string name, key;
   } cases[] = {

@@ -6,15 +6,16 @@
 #   ensure_packages "${dlaudit_packages[@]}" [MORE...]
 
 # What building and testing dlaudit needs on Debian 12: the compiler and CMake,
-# terminfo, the JSON library, GoogleTest, and the tools of the whole-run tests
-# (tmux for the terminal; jq for the JSON document; groff, mandoc, man and col
-# for the manual page). A new build or test dependency goes here.
+# terminfo, xxHash, the JSON library, GoogleTest, and the tools of the whole-run
+# tests (tmux for the terminal; jq for the JSON document; groff, mandoc, man and
+# col for the manual page). A new build or test dependency goes here.
 # shellcheck disable=SC2034 # used by the scripts that source this file
 dlaudit_packages=(
   g++
   make
   cmake
   libncurses-dev
+  libxxhash-dev
   nlohmann-json3-dev
   libgtest-dev
   libgmock-dev
