@@ -123,7 +123,8 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
       std::cerr << program << ": --json " << *options.json << ": " << error << "\n";
       return kExitUsage;
     }
-    // The cleanup of a signal that ends the run calls json->write_at_signal().
+    // FIXME: a fatal signal's cleanup is to call json->write_at_signal(signal)
+    // before the signal is raised again, so that a killed run leaves its document.
     run_options.listeners.push_back(json.get());
   }
   std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();

@@ -18,7 +18,8 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   done
 
   for bad in --frobnicate "--drive" "--drive Z=/tmp" "--drive CC=/tmp" "--drive C" "--printer |" \
-    "--drive D=/a --drive d=/b" "positional"; do
+    "--drive D=/a --drive d=/b" "positional" "--json" "--json=" "--json a --json b" \
+    "--strict=yes" "--unseen=1"; do
     status=0
     # shellcheck disable=SC2086
     "$program" $bad </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
