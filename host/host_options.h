@@ -3,6 +3,7 @@
 //
 //   --drive L=DIR    maps drive letter L (A-Y, either case) to host directory DIR;
 //                    repeatable; C is the working directory unless mapped here
+//   --drive L=IMAGE  maps L to a FAT disk image, read-only (fat/image_location.h)
 //   --printer TARGET the printer: a device or file path, or |COMMAND
 //   --help, --version
 #pragma once
