@@ -147,7 +147,7 @@ TEST(BootSector, AbsurdValuesAreNoBootSector) {
 FatImage board() {
   FatImage image(FatImage::Type::Fat12);
   image.add_entry(0, "DIR02      ", kFile, 2, 10);
-  image.add_entry(0, std::string("Ad\0i\0r\0", 11), kLongName, 0, 0);
+  image.add_entry(0, std::string("Ad\0i\0r\0\0\0\0", 11), kLongName, 0, 0);
   image.add_entry(0, "DIR01      ", 0, 3, 10);
   image.add_entry(0, "HIDDEN  DAT", kHidden, 0, 0);
   image.add_entry(0, "SYSTEM  DAT", kSystem | kReadOnly, 0, 0);

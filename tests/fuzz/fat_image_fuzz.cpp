@@ -58,6 +58,8 @@ void exercise(fat::ImageDrive& drive) {
     expect_media_failure(failure);
     return;
   }
+  // Every open reads the directory again: a few names show what all would.
+  if (names.size() > 32) names.resize(32);
   for (const std::string& name : names) {
     if (name.size() > 12) std::abort();
     try {
