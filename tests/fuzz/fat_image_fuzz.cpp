@@ -58,14 +58,16 @@ void exercise(fat::ImageDrive& drive) {
     expect_media_failure(failure);
     return;
   }
+  for (const std::string& name : names) {
+    if (name.size() > 12) std::abort();
+  }
   // Every open reads the directory again: a few names show what all would.
   if (names.size() > 32) names.resize(32);
   for (const std::string& name : names) {
-    if (name.size() > 12) std::abort();
     try {
       // A name as a program would write it is found again.
-      const bool plain = !name.empty() && upper_case(name) == name &&
-                         name.find('\0') == std::string::npos;
+      const bool plain =
+          !name.empty() && upper_case(name) == name && name.find('\0') == std::string::npos;
       if (plain && !drive.exists(name)) std::abort();
       std::unique_ptr<BlockFile> file = drive.open(name, Access::Read);
       if (plain && file == nullptr) std::abort();
