@@ -29,14 +29,28 @@ fill "$out/fat12.img"
 # A FAT32 this small is below what mtools takes as FAT32, so it stays empty.
 mkfs.fat -F 32 -s 1 -f 1 -R 2 -C "$out/fat32.img" 40 >/dev/null 2>&1
 
-# A partition table with one FAT12 partition in slot 2 at sector 1.
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-{
-  head -c 462 /dev/zero
-  printf '\x00\x00\x00\x00\x01\x00\x00\x00'
-  le32 1
-  le32 80
-  head -c 32 /dev/zero
+le32() {
+  local i
+  for i in 0 1 2 3; do printf "\\x$(printf %02x $((($1 >> (8 * i)) & 255)))"; done
+}
+# table SLOT TYPE START LENGTH: a table sector with one partition in SLOT.
+table() {
+  head -c $((446 + 16 * ($1 - 1))) /dev/zero
+  printf "\\x00\\x00\\x00\\x00\\x$(printf %02x "$2")\\x00\\x00\\x00"
+  le32 "$3"
+  le32 "$4"
+  head -c $((16 * (4 - $1))) /dev/zero
   printf '\x55\xaa'
+}
+
+# A table with the FAT12 volume as partition 2, and one with it as the logical
+# partition 5 inside an extended partition.
+{
+  table 2 0x01 1 80
+  cat "$out/fat12.img"
 } >"$out/table.img"
-cat "$out/fat12.img" >>"$out/table.img"
+{
+  table 1 0x05 1 81
+  table 1 0x01 1 80
+  cat "$out/fat12.img"
+} >"$out/logical.img"
