@@ -10,14 +10,12 @@ namespace dl {
 void TagTable::reset() { std::fill(tags_.begin() + 1, tags_.end(), 0); }
 
 DirectoryTag tag_of_listing(const TextValue& listing_name) {
-  bool system = false;
-  at(860, [&] { system = compare(rightmost(listing_name, 8), "BBSYSTEM") == Order::Equal; });
+  bool system =
+      at(860, [&] { return compare(rightmost(listing_name, 8), "BBSYSTEM") == Order::Equal; });
   if (system) return 100;
-  DirectoryTag tag = 0;
-  at(870, [&] {
-    tag = real_to_integer(text_to_number(rightmost(listing_name, length(listing_name) - 5)));
+  return at(870, [&] {
+    return real_to_integer(text_to_number(rightmost(listing_name, length(listing_name) - 5)));
   });
-  return tag;
 }
 
 void record_finding(const LookupResult& result, const TextValue& key, const TextValue& listing_name,

@@ -8,6 +8,7 @@
 //   "B:DIR-1" => -1  "C:BBSYSTEM" => 100
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +27,10 @@ class TagTable {
   explicit TagTable(int capacity) : tags_(static_cast<std::size_t>(capacity) + 1, 0) {}
   // Step 500: positions 1 to the capacity become 0; position 0 is not touched.
   void reset();
-  DirectoryTag& operator[](int position) { return tags_.at(static_cast<std::size_t>(position)); }
+  DirectoryTag& operator[](int position) {
+    assert(position >= 0 && static_cast<std::size_t>(position) < tags_.size());
+    return tags_[static_cast<std::size_t>(position)];
+  }
 
  private:
   std::vector<DirectoryTag> tags_;

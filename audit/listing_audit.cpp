@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "audit/listing_key.h"
+#include "audit/listing_reader.h"
 #include "audit/lookup.h"
 #include "base/failure.h"
 #include "services/channels.h"
@@ -24,27 +24,14 @@ TextValue name_of_match(const SearchBlock& block) {
 
 void read_listing(ListingAudit& audit) {
   Channels& channels = audit.channels;
-  at(1170, [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
-  // The first line is a header. A listing file without any data is a listing
-  // without lines, not a reason to stop the audit.
-  at(1180, [&] {
-    bool empty_file = channels.target(ListingAudit::kChannel) == ChannelTarget::DiskFile &&
-                      channels.end_of_input(ListingAudit::kChannel);
-    if (!empty_file) channels.read_line(ListingAudit::kChannel);
-  });
-  for (;;) {
-    bool at_end = false;
-    at(1190, [&] { at_end = channels.end_of_input(ListingAudit::kChannel); });
-    if (at_end) break;
-    TextValue line;
-    at(1200, [&] { line = channels.read_line(ListingAudit::kChannel); });
-    if (!names_a_file(line)) continue;
-    TextValue key = listing_key(line);
+  at(kListingOpenStep,
+     [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
+  read_listing_keys(channels, ListingAudit::kChannel, [&](const TextValue& key, int) {
     at(1320, [&] {
       record_finding(lookup(audit.store, audit.count, key), key, audit.listing_name, audit.tags,
                      audit.report);
     });
-  }
+  });
   at(1340, [&] { channels.close(ListingAudit::kChannel); });
 }
 
@@ -52,15 +39,14 @@ void read_listing(ListingAudit& audit) {
 
 void check_one_listing(ListingAudit& audit) {
   try {
-    bool no_listing = false;
-    at(1150,
-       [&] { no_listing = compare(rightmost(audit.listing_name, 3), "DIR") == Order::Equal; });
+    bool no_listing =
+        at(1150, [&] { return compare(rightmost(audit.listing_name, 3), "DIR") == Order::Equal; });
     if (no_listing) return;
     at(1160, [&] { audit.console.line(join("CHECKING ", audit.listing_name)); });
     read_listing(audit);
   } catch (const Failure& failure) {
     StepNumber resume = audit.trap.deliver(failure);
-    assert(resume == 1350);
+    assert(resume == kListingReturnStep);
     (void)resume;
   }
   // Step 1350: return.

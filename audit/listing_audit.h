@@ -4,11 +4,18 @@
 #pragma once
 
 #include "audit/directory_tags.h"
+#include "base/failure.h"
 #include "base/text_value.h"
 #include "scan/find_file.h"
 #include "scan/search_block.h"
 
 namespace dl {
+
+// The steps that the failure handler knows of: a listing that does not exist
+// fails its open, and the handler goes on at the return of the procedure that
+// checks one listing.
+constexpr StepNumber kListingOpenStep = 1170;
+constexpr StepNumber kListingReturnStep = 1350;
 
 class CatalogueStore;
 class Channels;

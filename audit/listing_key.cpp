@@ -5,24 +5,19 @@
 namespace dl {
 
 bool names_a_file(const TextValue& line) {
-  bool named = true;
-  at(1210, [&] { named = length(line) != 0; });
-  if (!named) return false;
-  at(1220, [&] {
+  if (!at(1210, [&] { return length(line) != 0; })) return false;
+  return at(1220, [&] {
     TextValue first = leftmost(line, 1);
-    named = !greater(first, character_of_code(127)) && compare(first, "*") != Order::Equal &&
-            compare(first, " ") != Order::Equal;
+    return !greater(first, character_of_code(127)) && compare(first, "*") != Order::Equal &&
+           compare(first, " ") != Order::Equal;
   });
-  return named;
 }
 
 TextValue listing_key(const TextValue& line) {
-  TextValue columns;
+  TextValue columns = at(1230, [&] { return leftmost(line, 12); });
+  int dot = at(1240, [&] { return position_of(columns, "."); });
   TextValue name;
   TextValue extension;
-  int dot = 0;
-  at(1230, [&] { columns = leftmost(line, 12); });
-  at(1240, [&] { dot = position_of(columns, "."); });
   if (dot != 0) {
     at(1280, [&] { name = leftmost(columns, dot - 1); });
     // A name longer than 8 stays as it is: listing text must not stop the audit.
@@ -34,9 +29,7 @@ TextValue listing_key(const TextValue& line) {
     at(1250, [&] { name = leftmost(line, 8); });
     at(1260, [&] { extension = middle(line, 10, 3); });
   }
-  TextValue key;
-  at(1310, [&] { key = join(join(name, blank_run(1)), extension); });
-  return key;
+  return at(1310, [&] { return join(join(name, blank_run(1)), extension); });
 }
 
 }  // namespace dl

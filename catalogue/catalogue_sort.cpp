@@ -9,10 +9,8 @@ void sort_catalogue(CatalogueStore& store, int count) {
     for (int outer = gap + 1; outer <= count; ++outer) {  // step 300
       int inner = outer - gap;                            // step 310
       while (inner > 0) {                                 // step 320
-        CatalogueEntry a;
-        CatalogueEntry b;
-        at(325, [&] { a = store.read_entry(inner); });
-        at(328, [&] { b = store.read_entry(inner + gap); });
+        CatalogueEntry a = at(325, [&] { return store.read_entry(inner); });
+        CatalogueEntry b = at(328, [&] { return store.read_entry(inner + gap); });
         if (greater(a.key, b.key)) {  // step 331
           at(1362, [&] { store.store_entry(inner, b.key, b.drive); });
           at(1365, [&] { store.store_entry(inner + gap, a.key, a.drive); });

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/failure.h"
 #include "host/dos_name.h"
 #include "host/guarded_copy.h"
@@ -103,7 +104,7 @@ class HostFile : public BlockFile {
         raise_host(HostOp::Write, errno);
       }
       // A write that takes nothing without saying why is a refused write.
-      if (put == 0) raise(57);
+      if (put == 0) raise(kDeviceIoError);
       done += static_cast<std::size_t>(put);
     }
     if (offset + count > size_) {
@@ -266,7 +267,7 @@ std::optional<Descriptor> open_found(const Directory& directory, const std::stri
 // Makes a new empty file. A host entry of that name that is no visible file
 // (a directory, a dangling link) is left alone, and the file cannot be made.
 Descriptor make_file(const Directory& directory, const std::string& dos_name) {
-  if (!is_dos_name(dos_name)) raise(67);
+  if (!is_dos_name(dos_name)) raise(kTooManyFiles);
   Descriptor descriptor(::openat(directory.fd(), dos_name.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                                  0666));
@@ -289,36 +290,32 @@ char RealDisk::current_drive() const { return current_drive_; }
 
 std::vector<std::string> RealDisk::list(char letter) {
   if (!has_drive(letter)) return {};
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> std::vector<std::string> {
     Directory directory(drives_.directory(letter));
     std::vector<std::string> names;
     for (Directory::Entry& entry : directory.visible_entries()) {
       if (names.empty() || names.back() != entry.dos_name) names.push_back(entry.dos_name);
     }
     return names;
-  } catch (const std::bad_alloc&) {
-    raise(7);
-  }
+  });
 }
 
 bool RealDisk::exists(char letter, const std::string& dos_name) {
   if (!has_drive(letter)) return false;
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> bool {
     Directory directory(drives_.directory(letter));
-    return directory.find(upper_case(dos_name)).has_value();
-  } catch (const std::bad_alloc&) {
-    raise(7);
-  }
+    return directory.find(ascii_upper(dos_name)).has_value();
+  });
 }
 
 std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_name, Access access) {
   if (!has_drive(letter)) {
     if (access == Access::Read) return nullptr;
-    raise(71);
+    raise(kDiskNotReady);
   }
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
     Directory directory(drives_.directory(letter));
-    const std::string wanted = upper_case(dos_name);
+    const std::string wanted = ascii_upper(dos_name);
     std::optional<std::string> found = directory.find(wanted);
     switch (access) {
       case Access::Read: {
@@ -345,21 +342,17 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
     }
     assert(false);
     return nullptr;
-  } catch (const std::bad_alloc&) {
-    raise(7);
-  }
+  });
 }
 
 void RealDisk::remove(char letter, const std::string& dos_name) {
-  if (!has_drive(letter)) raise(71);
-  try {
+  if (!has_drive(letter)) raise(kDiskNotReady);
+  guard_memory(kOutOfMemory, [&] {
     Directory directory(drives_.directory(letter));
-    std::optional<std::string> found = directory.find(upper_case(dos_name));
-    if (!found) raise(53);
+    std::optional<std::string> found = directory.find(ascii_upper(dos_name));
+    if (!found) raise(kFileNotFound);
     if (::unlinkat(directory.fd(), found->c_str(), 0) != 0) raise_host(HostOp::Delete, errno);
-  } catch (const std::bad_alloc&) {
-    raise(7);
-  }
+  });
 }
 
 }  // namespace dl::host

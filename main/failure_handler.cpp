@@ -1,3 +1,4 @@
+#include "audit/listing_audit.h"
 #include "base/failure.h"
 #include "catalogue/disk_catalogue.h"
 #include "main/run.h"
@@ -10,9 +11,10 @@ namespace dl {
 void handle_failure(Run& run) {
   ErrorCode code = run.trap.error_code();
   StepNumber step = run.trap.step_number();
-  if (code == 53 && step == 1170) {  // step 910: a listing that does not exist
+  // Step 910: a listing that does not exist.
+  if (code == kFileNotFound && step == kListingOpenStep) {
     at(910, [&] { run.console.line(join("CAN'T OPEN ", run.listing_name)); });
-    run.trap.continue_at(1350);
+    run.trap.continue_at(kListingReturnStep);
     return;
   }
   at(920, [&] {
@@ -28,7 +30,7 @@ void handle_failure(Run& run) {
       try {
         run.channels.delete_file("BBS.TMP");
       } catch (const Failure& failure) {
-        if (failure.code != 53) throw;  // no work file to delete is no failure
+        if (failure.code != kFileNotFound) throw;  // no work file to delete is no failure
       }
     }
     run.console.program_end(kExitFailure);

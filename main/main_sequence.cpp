@@ -27,8 +27,7 @@ TextValue banner_line() {
 // other key, extended keys and the break's code 3 included, is ignored.
 TextValue output_choice(Console& console) {
   for (;;) {
-    TextValue key;
-    at(400, [&] { key = console.key_poll(); });
+    TextValue key = at(400, [&] { return console.key_poll(); });
     if (key.empty()) {
       // The poll never waits; spare the processor between polls.
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -10,11 +10,11 @@
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
 #include "host/deadline_write.h"
-#include "host/host_options.h"
 #include "host/mapped_disk.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
 #include "host/printer_timeout.h"
+#include "main/command_line.h"
 #include "main/run.h"
 #include "scan/find_file.h"
 #include "services/channels.h"
@@ -66,22 +66,25 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
 
 int program_main(int argc, char** argv, CatalogueKind kind) {
   std::string program = kind == CatalogueKind::WorkFile ? "dlaudit" : "dlauditm";
-  // A reader of the transcript or a spooler that goes away is an error of that
-  // one write, not the end of the run: the report is still made and closed.
-  host::ignore_broken_pipe_signal();
-  host::HostOptions options;
-  if (std::optional<std::string> message = host::parse_host_options(argc, argv, options)) {
+  CommandLine options;
+  if (std::optional<std::string> message = parse_command_line(argc, argv, options)) {
     std::cerr << program << ": " << *message << "\n";
     return kExitUsage;
   }
-  if (options.help) {
-    std::cout << host::usage_text(program);
+  if (options.help || options.version) {
+    std::cout << (options.help ? usage_text(program) : program + " " + DLAUDIT_VERSION + "\n");
+    std::cout.flush();
+    // A text that did not reach its reader (a full disk, a closed pipe) is not
+    // a success.
+    if (!std::cout) {
+      std::cerr << program << ": cannot write to standard output\n";
+      return kExitFailure;
+    }
     return kExitNormal;
   }
-  if (options.version) {
-    std::cout << program << " " << DLAUDIT_VERSION << "\n";
-    return kExitNormal;
-  }
+  // A reader of the transcript or a spooler that goes away is an error of that
+  // one write, not the end of the run: the report is still made and closed.
+  host::ignore_broken_pipe_signal();
   host::DriveMap& drives = options.drives;
   if (!drives.has('C')) drives.set('C', ".");  // the working directory, unless mapped
   host::MappedDisk disk(drives, 'C');

@@ -10,10 +10,8 @@ namespace dl {
 void scan_drives(const TextValue& drive_list, FileSearch& search, SearchBlock& block,
                  CatalogueStore& store, int& count, Console& console) {
   for (int position = 1; position <= length(drive_list); ++position) {  // steps 80, 260
-    TextValue drive;
-    TextValue pattern;
-    at(90, [&] { drive = middle(drive_list, position, 1); });
-    at(100, [&] { pattern = join(join(drive, ":*.*"), character_of_code(0)); });
+    TextValue drive = at(90, [&] { return middle(drive_list, position, 1); });
+    TextValue pattern = at(100, [&] { return join(join(drive, ":*.*"), character_of_code(0)); });
     at(110, [&] { search.FindFile(pattern, block); });
     while (block.end_word() != -1) {  // step 120
       TextValue key = file_key_of_match(block);

@@ -48,13 +48,14 @@ Channels::~Channels() {
 }
 
 void Channels::open(int number, ChannelMode mode, const TextValue& name, int record_length) {
-  try {
+  guard_memory(kOutOfMemory, [&] {
     ResolvedName resolved = resolve_name(name, disk_.current_drive());
-    if (resolved.kind == ResolvedName::Kind::Malformed) raise(52);
-    if (number < kFirstChannel || number > kLastChannel) raise(52);
-    if (find(number) != nullptr) raise(55);
+    if (resolved.kind == ResolvedName::Kind::Malformed) raise(kBadFileNumber);
+    if (number < kFirstChannel || number > kLastChannel) raise(kBadFileNumber);
+    if (find(number) != nullptr) raise(kFileAlreadyOpen);
     if (mode == ChannelMode::Records) {
-      if (record_length < 0 || record_length > RecordFile::kMaxRecordLength) raise(5);
+      if (record_length < 0 || record_length > RecordFile::kMaxRecordLength)
+        raise(kIllegalFunctionCall);
       if (record_length == 0) record_length = kDefaultRecordLength;
     }
     auto channel = std::make_unique<Channel>();
@@ -66,26 +67,24 @@ void Channels::open(int number, ChannelMode mode, const TextValue& name, int rec
       open_disk_file(*channel, resolved, record_length);
     }
     open_.push_back(std::move(channel));
-  } catch (const std::bad_alloc&) {
-    raise(7);
-  }
+  });
 }
 
 void Channels::open_device(Channel& channel, const std::string& device) {
   const ChannelMode mode = channel.mode;
-  if (device == "CAS1" || device == "COM1" || device == "COM2") raise(68);
+  if (device == "CAS1" || device == "COM1" || device == "COM2") raise(kDeviceUnavailable);
   if (device == "KYBD") {
-    if (keyboard_ == nullptr) raise(68);
-    if (mode != ChannelMode::Input) raise(54);
+    if (keyboard_ == nullptr) raise(kDeviceUnavailable);
+    if (mode != ChannelMode::Input) raise(kBadFileMode);
     channel.target = ChannelTarget::Keyboard;
     channel.input = std::make_unique<KeyboardBytes>(*keyboard_);
   } else if (device == "SCRN") {
-    if (mode != ChannelMode::Output) raise(54);
+    if (mode != ChannelMode::Output) raise(kBadFileMode);
     channel.target = ChannelTarget::Screen;
   } else {
     assert(device == "LPT1" || device == "LPT2" || device == "LPT3");
-    if (mode != ChannelMode::Output) raise(54);
-    if (device != "LPT1" || !printer_present_) raise(68);
+    if (mode != ChannelMode::Output) raise(kBadFileMode);
+    if (device != "LPT1" || !printer_present_) raise(kDeviceUnavailable);
     channel.target = ChannelTarget::Printer;
   }
 }
@@ -97,11 +96,11 @@ void Channels::open_disk_file(Channel& channel, const ResolvedName& name, int re
   switch (channel.mode) {
     case ChannelMode::Input:
       channel.file = disk_.open(name.drive, name.dos_name, host::Access::Read);
-      if (channel.file == nullptr) raise(53);
+      if (channel.file == nullptr) raise(kFileNotFound);
       channel.input = std::make_unique<FileBytes>(*channel.file);
       break;
     case ChannelMode::Output:
-      if (open_on_disk(name.drive, name.dos_name)) raise(55);
+      if (open_on_disk(name.drive, name.dos_name)) raise(kFileAlreadyOpen);
       channel.file = disk_.open(name.drive, name.dos_name, host::Access::Replace);
       channel.output = std::make_unique<TextWriter>(*channel.file);
       break;
@@ -116,35 +115,32 @@ bool Channels::is_open(int number) const { return find(number) != nullptr; }
 
 ChannelTarget Channels::target(int number) const {
   Channel* channel = find(number);
-  if (channel == nullptr) raise(52);
+  if (channel == nullptr) raise(kBadFileNumber);
   return channel->target;
 }
 
 TextValue Channels::read_line(int number) {
   Channel* channel = find(number);
-  if (channel == nullptr) raise(52);
-  if (channel->mode == ChannelMode::Output) raise(62);
-  if (channel->mode == ChannelMode::Records) raise(54);
-  try {
-    return dl::read_line(*channel->input);
-  } catch (const std::bad_alloc&) {
-    raise(14);
-  }
+  if (channel == nullptr) raise(kBadFileNumber);
+  if (channel->mode == ChannelMode::Output) raise(kInputPastEnd);
+  if (channel->mode == ChannelMode::Records) raise(kBadFileMode);
+  return guard_memory(kOutOfStringSpace,
+                      [&]() -> TextValue { return dl::read_line(*channel->input); });
 }
 
 bool Channels::end_of_input(int number) {
   Channel* channel = find(number);
-  if (channel == nullptr) raise(52);
-  if (channel->mode != ChannelMode::Input) raise(54);
-  if (channel->target != ChannelTarget::DiskFile) raise(5);
+  if (channel == nullptr) raise(kBadFileNumber);
+  if (channel->mode != ChannelMode::Input) raise(kBadFileMode);
+  if (channel->target != ChannelTarget::DiskFile) raise(kIllegalFunctionCall);
   return channel->input->peek() < 0;
 }
 
 void Channels::write(int number, const TextValue& bytes) {
   Channel* channel = find(number);
-  if (channel == nullptr) raise(52);
+  if (channel == nullptr) raise(kBadFileNumber);
   if (channel->mode != ChannelMode::Output || channel->target != ChannelTarget::DiskFile) {
-    raise(54);
+    raise(kBadFileMode);
   }
   try {
     channel->output->write(bytes);
@@ -156,26 +152,22 @@ void Channels::write(int number, const TextValue& bytes) {
 
 Channels::Channel& Channels::records_channel(int number) const {
   Channel* channel = find(number);
-  if (channel == nullptr || channel->mode != ChannelMode::Records) raise(54);
+  if (channel == nullptr || channel->mode != ChannelMode::Records) raise(kBadFileMode);
   return *channel;
 }
 
 void Channels::declare_fields(int number, const std::vector<int>& widths) {
-  if (find(number) == nullptr) raise(52);
-  try {
-    records_channel(number).records->declare_fields(widths);
-  } catch (const std::bad_alloc&) {
-    raise(7);
-  }
+  if (find(number) == nullptr) raise(kBadFileNumber);
+  guard_memory(kOutOfMemory, [&] { records_channel(number).records->declare_fields(widths); });
 }
 
 TextValue Channels::field(int number, int index) const {
-  if (find(number) == nullptr) raise(52);
+  if (find(number) == nullptr) raise(kBadFileNumber);
   return records_channel(number).records->field(index);
 }
 
 void Channels::assign_field(int number, int index, const TextValue& source) {
-  if (find(number) == nullptr) raise(52);
+  if (find(number) == nullptr) raise(kBadFileNumber);
   records_channel(number).records->assign_field(index, source);
 }
 
@@ -222,15 +214,13 @@ void Channels::close_all() {
 }
 
 void Channels::delete_file(const TextValue& name) {
-  try {
+  guard_memory(kOutOfMemory, [&] {
     ResolvedName resolved = resolve_name(name, disk_.current_drive());
-    if (resolved.kind != ResolvedName::Kind::DiskFile) raise(64);
-    if (!disk_.exists(resolved.drive, resolved.dos_name)) raise(53);
-    if (open_on_disk(resolved.drive, resolved.dos_name)) raise(55);
+    if (resolved.kind != ResolvedName::Kind::DiskFile) raise(kBadFileName);
+    if (!disk_.exists(resolved.drive, resolved.dos_name)) raise(kFileNotFound);
+    if (open_on_disk(resolved.drive, resolved.dos_name)) raise(kFileAlreadyOpen);
     disk_.remove(resolved.drive, resolved.dos_name);
-  } catch (const std::bad_alloc&) {
-    raise(7);
-  }
+  });
 }
 
 Channels::Channel* Channels::find(int number) const {

@@ -49,12 +49,8 @@ class DeviceKeys : public KeyInput {
 // The console raises no code of its own; running out of memory while it works
 // is the one thing that can fail, and becomes "Out of string space".
 template <typename Body>
-auto guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    raise(14);
-  }
+decltype(auto) guarded(Body&& body) {
+  return guard_memory(kOutOfStringSpace, body);
 }
 
 // A line end, "*Break*" at the start of a row, then program end.
@@ -140,7 +136,7 @@ int Console::read_character() {
       case Key::Kind::Break: end_by_break(state_->screen, *this, kExitNormal);
       case Key::Kind::InputEnded: end_by_break(state_->screen, *this, kExitInputEnded);
       case Key::Kind::Character:
-        if (key.code == 3) end_by_break(state_->screen, *this, kExitNormal);
+        if (key.code == kReturnWithoutGosub) end_by_break(state_->screen, *this, kExitNormal);
         return key.code;
       case Key::Kind::Extended:
       case Key::Kind::None: break;

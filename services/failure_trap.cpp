@@ -31,7 +31,7 @@ StepNumber FailureTrap::deliver(const Failure& failure) {
 }
 
 void FailureTrap::continue_at(StepNumber step) {
-  if (!running_) raise(20);
+  if (!running_) raise(kResumeWithoutError);
   running_ = false;
   continue_step_ = step;
 }

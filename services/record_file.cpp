@@ -26,8 +26,8 @@ void RecordFile::declare_fields(const std::vector<int>& widths) {
   std::vector<Field> fields;
   int offset = 0;
   for (int width : widths) {
-    if (width < 0) raise(5);
-    if (width > static_cast<int>(buffer_.size()) - offset) raise(50);
+    if (width < 0) raise(kIllegalFunctionCall);
+    if (width > static_cast<int>(buffer_.size()) - offset) raise(kFieldOverflow);
     fields.push_back(Field{offset, width});
     offset += width;
   }
@@ -37,12 +37,10 @@ void RecordFile::declare_fields(const std::vector<int>& widths) {
 TextValue RecordFile::field(int index) const {
   assert(index >= 0 && index < field_count());
   const Field& field = fields_[static_cast<std::size_t>(index)];
-  try {
+  return guard_memory(kOutOfStringSpace, [&]() -> TextValue {
     return buffer_.substr(static_cast<std::size_t>(field.offset),
                           static_cast<std::size_t>(field.width));
-  } catch (const std::bad_alloc&) {
-    raise(14);
-  }
+  });
 }
 
 void RecordFile::assign_field(int index, const TextValue& source) {
@@ -83,10 +81,10 @@ void RecordFile::write_record(int record) {
 }
 
 std::uint64_t RecordFile::offset_of(int record) const {
-  if (record == 0) raise(63);
-  if (record < 0 || record > 32767) raise(5);
+  if (record == 0) raise(kBadRecordNumber);
+  if (record < 0 || record > 32767) raise(kIllegalFunctionCall);
   std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * buffer_.size();
-  if (offset >= kOffsetLimit) raise(5);
+  if (offset >= kOffsetLimit) raise(kIllegalFunctionCall);
   return offset;
 }
 

@@ -19,7 +19,7 @@ void ReportChannel::line(const TextValue& text) {
     case ChannelTarget::Screen: console_.line(text); break;
     case ChannelTarget::Printer: print_line(text); break;
     case ChannelTarget::DiskFile: channels_.write(kChannel, join(text, "\r\n")); break;
-    case ChannelTarget::Keyboard: raise(54);
+    case ChannelTarget::Keyboard: raise(kBadFileMode);
   }
 }
 
@@ -30,8 +30,8 @@ void ReportChannel::finish_printer() {
   }
   printer_finished_ = true;
   host::PrinterStatus status = printer_.finish();
-  if (status.io_error) raise(25);
-  if (status.timeout) raise(24);
+  if (status.io_error) raise(kDeviceFault);
+  if (status.timeout) raise(kDeviceTimeout);
 }
 
 void ReportChannel::release_printer() {
@@ -59,9 +59,9 @@ void ReportChannel::print_byte(unsigned char byte) {
 
 void ReportChannel::send(unsigned char byte) {
   host::PrinterStatus status = printer_.send(byte);
-  if (status.out_of_paper && status.io_error) raise(27);
-  if (status.io_error) raise(25);
-  if (status.timeout) raise(24);
+  if (status.out_of_paper && status.io_error) raise(kOutOfPaper);
+  if (status.io_error) raise(kDeviceFault);
+  if (status.timeout) raise(kDeviceTimeout);
 }
 
 }  // namespace dl

@@ -17,7 +17,7 @@ constexpr std::uint8_t kEndOfText = 0x1A;
 }  // namespace
 
 TextValue read_line(ByteSource& source) {
-  if (source.peek() < 0) raise(62);
+  if (source.peek() < 0) raise(kInputPastEnd);
   TextValue line;
   bool after_line_feeds = false;
   for (;;) {

@@ -95,8 +95,8 @@ TEST_F(ChannelsTest, LineReaderTable) {
       EXPECT_EQ(channels_.read_line(3), line);
     }
     EXPECT_TRUE(channels_.end_of_input(3));
-    EXPECT_EQ(code_of([&] { channels_.read_line(3); }), 62);
-    EXPECT_EQ(code_of([&] { channels_.read_line(3); }), 62);
+    EXPECT_EQ(code_of([&] { channels_.read_line(3); }), kInputPastEnd);
+    EXPECT_EQ(code_of([&] { channels_.read_line(3); }), kInputPastEnd);
     channels_.close(3);
   }
 }
@@ -135,13 +135,13 @@ TEST(KeyboardDevice, ReadsUntilCrAndLooksNoFurther) {
   EXPECT_EQ(channels.read_line(3), "AB");
   EXPECT_EQ(keyboard.left(), 4u);
   EXPECT_EQ(channels.read_line(3), "\nC\x1a");
-  EXPECT_EQ(code_of([&] { channels.end_of_input(3); }), 5);
+  EXPECT_EQ(code_of([&] { channels.end_of_input(3); }), kIllegalFunctionCall);
 }
 
 TEST(KeyboardDevice, NotProvidedWithoutAKeyboard) {
   FakeDisk disk;
   Channels channels(disk, false, nullptr);
-  EXPECT_EQ(code_of([&] { channels.open(3, ChannelMode::Input, "KYBD:"); }), 68);
+  EXPECT_EQ(code_of([&] { channels.open(3, ChannelMode::Input, "KYBD:"); }), kDeviceUnavailable);
 }
 
 // Writing text
@@ -193,9 +193,9 @@ TEST_F(ChannelsTest, WritingReplacesAnOldFile) {
 TEST_F(ChannelsTest, DiskFullClosesTheChannelAtOnce) {
   disk_.set_capacity('C', 256);
   channels_.open(1, ChannelMode::Output, "BBS.ERR");
-  EXPECT_EQ(code_of([&] { channels_.write(1, std::string(400, 'L')); }), 61);
+  EXPECT_EQ(code_of([&] { channels_.write(1, std::string(400, 'L')); }), kDiskFull);
   EXPECT_FALSE(channels_.is_open(1));
-  EXPECT_EQ(code_of([&] { channels_.write(1, "more"); }), 52);
+  EXPECT_EQ(code_of([&] { channels_.write(1, "more"); }), kBadFileNumber);
   channels_.close_all();
   EXPECT_EQ(disk_.contents('C', "BBS.ERR"), std::string(256, 'L'));
   channels_.open(1, ChannelMode::Output, "BBS.ERR");  // the number is free again
@@ -207,7 +207,7 @@ TEST_F(ChannelsTest, AFailedBlockWriteIsWrittenAtClose) {
   channels_.write(1, line);
   channels_.write(1, line);
   disk_.fail(HostOp::Write, 1, EIO);
-  EXPECT_EQ(code_of([&] { channels_.write(1, line); }), 72);
+  EXPECT_EQ(code_of([&] { channels_.write(1, line); }), kDiskMediaError);
   EXPECT_TRUE(channels_.is_open(1));
   channels_.close(1);
   // The failed second block is still pending and goes at close; of the failing
@@ -220,7 +220,7 @@ TEST_F(ChannelsTest, AFailedBlockWriteIsWrittenAtClose) {
 TEST_F(ChannelsTest, ARefusedBlockWriteIsADeviceError) {
   channels_.open(1, ChannelMode::Output, "BBS.ERR");
   disk_.fail(HostOp::Write, 1, EINVAL);
-  EXPECT_EQ(code_of([&] { channels_.write(1, std::string(129, 'X')); }), 57);
+  EXPECT_EQ(code_of([&] { channels_.write(1, std::string(129, 'X')); }), kDeviceIoError);
   EXPECT_TRUE(channels_.is_open(1));
 }
 
@@ -340,42 +340,44 @@ TEST_F(ChannelsTest, RecordLengthZeroIs128) {
   channels_.write_record(2, 2);
   EXPECT_EQ(disk_.contents('C', "BBS.TMP")->size(), 256u);
   EXPECT_EQ(disk_.contents('C', "BBS.TMP")->substr(128, 3), "R2 ");
-  EXPECT_EQ(code_of([&] { channels_.declare_fields(2, {100, 29}); }), 50);
-  EXPECT_EQ(code_of([&] { channels_.open(5, ChannelMode::Records, "X", -1); }), 5);
+  EXPECT_EQ(code_of([&] { channels_.declare_fields(2, {100, 29}); }), kFieldOverflow);
+  EXPECT_EQ(code_of([&] { channels_.open(5, ChannelMode::Records, "X", -1); }),
+            kIllegalFunctionCall);
 }
 
 TEST_F(ChannelsTest, RecordNumberChecks) {
   channels_.open(2, ChannelMode::Records, "BBS.TMP", 1024);
-  EXPECT_EQ(code_of([&] { channels_.read_record(2, 0); }), 63);
-  EXPECT_EQ(code_of([&] { channels_.write_record(2, 0); }), 63);
-  EXPECT_EQ(code_of([&] { channels_.read_record(2, -1); }), 5);
-  EXPECT_EQ(code_of([&] { channels_.write_record(2, -32768); }), 5);
+  EXPECT_EQ(code_of([&] { channels_.read_record(2, 0); }), kBadRecordNumber);
+  EXPECT_EQ(code_of([&] { channels_.write_record(2, 0); }), kBadRecordNumber);
+  EXPECT_EQ(code_of([&] { channels_.read_record(2, -1); }), kIllegalFunctionCall);
+  EXPECT_EQ(code_of([&] { channels_.write_record(2, -32768); }), kIllegalFunctionCall);
   EXPECT_EQ(code_of([&] { channels_.read_record(2, 8192); }), -1);  // offset 8388608 - 1024
-  EXPECT_EQ(code_of([&] { channels_.read_record(2, 8193); }), 5);   // offset 8388608
-  EXPECT_EQ(code_of([&] { channels_.write_record(2, 8193); }), 5);
+  EXPECT_EQ(code_of([&] { channels_.read_record(2, 8193); }),
+            kIllegalFunctionCall);  // offset 8388608
+  EXPECT_EQ(code_of([&] { channels_.write_record(2, 8193); }), kIllegalFunctionCall);
   // The channel is checked first.
-  EXPECT_EQ(code_of([&] { channels_.read_record(9, 0); }), 54);
+  EXPECT_EQ(code_of([&] { channels_.read_record(9, 0); }), kBadFileMode);
   disk_.put('C', "DIR01", "");
   channels_.open(3, ChannelMode::Input, "DIR01");
-  EXPECT_EQ(code_of([&] { channels_.write_record(3, 0); }), 54);
-  EXPECT_EQ(code_of([&] { channels_.read_record(3, 1); }), 54);
+  EXPECT_EQ(code_of([&] { channels_.write_record(3, 0); }), kBadFileMode);
+  EXPECT_EQ(code_of([&] { channels_.read_record(3, 1); }), kBadFileMode);
 }
 
 TEST_F(ChannelsTest, FieldDeclarationChecks) {
   channels_.open(2, ChannelMode::Records, "BBS.TMP", 13);
-  EXPECT_EQ(code_of([&] { channels_.declare_fields(2, {12, -1}); }), 5);
-  EXPECT_EQ(code_of([&] { channels_.declare_fields(2, {12, 2}); }), 50);
-  EXPECT_EQ(code_of([&] { channels_.declare_fields(2, {14, -1}); }), 50);
-  EXPECT_EQ(code_of([&] { channels_.declare_fields(9, {12, 1}); }), 52);
+  EXPECT_EQ(code_of([&] { channels_.declare_fields(2, {12, -1}); }), kIllegalFunctionCall);
+  EXPECT_EQ(code_of([&] { channels_.declare_fields(2, {12, 2}); }), kFieldOverflow);
+  EXPECT_EQ(code_of([&] { channels_.declare_fields(2, {14, -1}); }), kFieldOverflow);
+  EXPECT_EQ(code_of([&] { channels_.declare_fields(9, {12, 1}); }), kBadFileNumber);
   channels_.open(1, ChannelMode::Output, "BBS.ERR");
-  EXPECT_EQ(code_of([&] { channels_.declare_fields(1, {12, 1}); }), 54);
+  EXPECT_EQ(code_of([&] { channels_.declare_fields(1, {12, 1}); }), kBadFileMode);
   channels_.declare_fields(2, {12, 1});
 }
 
 TEST_F(RecordsTest, DiskFullClosesTheChannel) {
   disk_.set_capacity('C', 128);
   for (int record = 1; record <= 9; ++record) put_record(record, "FITS", "C");
-  EXPECT_EQ(code_of([&] { put_record(10, "STRADDLES", "C"); }), 61);
+  EXPECT_EQ(code_of([&] { put_record(10, "STRADDLES", "C"); }), kDiskFull);
   EXPECT_FALSE(channels_.is_open(2));
   EXPECT_EQ(disk_.contents('C', "BBS.TMP")->size(), 128u);
 }
@@ -391,18 +393,30 @@ struct OpenCase {
 TEST_F(ChannelsTest, OpenCodesTable) {
   disk_.put('C', "DIR99", "HEADER\r\n");
   const OpenCase cases[] = {
-      {"AB:DIR99", ChannelMode::Input, 52},     {"KYBD:DIR99", ChannelMode::Input, -1},
-      {"LPT1:DIR99", ChannelMode::Input, 54},   {"COM1:DIR99", ChannelMode::Input, 68},
-      {"Q:DIR99", ChannelMode::Input, 53},      {"C:DIR98", ChannelMode::Input, 53},
-      {"C:DIR99", ChannelMode::Input, -1},      {"c:dir99", ChannelMode::Input, -1},
-      {"Z:DIR99", ChannelMode::Input, 52},      {"C:.X", ChannelMode::Input, 52},
-      {"ABCDEFGHI.X", ChannelMode::Output, 52}, {"LPT1:", ChannelMode::Output, -1},
-      {"LPT2:", ChannelMode::Output, 68},       {"LPT3:", ChannelMode::Output, 68},
-      {"LPT2:", ChannelMode::Input, 54},        {"SCRN:", ChannelMode::Output, -1},
-      {"SCRN:", ChannelMode::Input, 54},        {"KYBD:", ChannelMode::Output, 54},
-      {"CAS1:", ChannelMode::Output, 68},       {"COM2:", ChannelMode::Output, 68},
-      {"SCRN:", ChannelMode::Records, 54},      {"Q:BBS.ERR", ChannelMode::Output, 71},
-      {"BBS.ERR", ChannelMode::Output, -1},     {"BBS.TMP", ChannelMode::Records, -1},
+      {"AB:DIR99", ChannelMode::Input, kBadFileNumber},
+      {"KYBD:DIR99", ChannelMode::Input, -1},
+      {"LPT1:DIR99", ChannelMode::Input, kBadFileMode},
+      {"COM1:DIR99", ChannelMode::Input, kDeviceUnavailable},
+      {"Q:DIR99", ChannelMode::Input, kFileNotFound},
+      {"C:DIR98", ChannelMode::Input, kFileNotFound},
+      {"C:DIR99", ChannelMode::Input, -1},
+      {"c:dir99", ChannelMode::Input, -1},
+      {"Z:DIR99", ChannelMode::Input, kBadFileNumber},
+      {"C:.X", ChannelMode::Input, kBadFileNumber},
+      {"ABCDEFGHI.X", ChannelMode::Output, kBadFileNumber},
+      {"LPT1:", ChannelMode::Output, -1},
+      {"LPT2:", ChannelMode::Output, kDeviceUnavailable},
+      {"LPT3:", ChannelMode::Output, kDeviceUnavailable},
+      {"LPT2:", ChannelMode::Input, kBadFileMode},
+      {"SCRN:", ChannelMode::Output, -1},
+      {"SCRN:", ChannelMode::Input, kBadFileMode},
+      {"KYBD:", ChannelMode::Output, kBadFileMode},
+      {"CAS1:", ChannelMode::Output, kDeviceUnavailable},
+      {"COM2:", ChannelMode::Output, kDeviceUnavailable},
+      {"SCRN:", ChannelMode::Records, kBadFileMode},
+      {"Q:BBS.ERR", ChannelMode::Output, kDiskNotReady},
+      {"BBS.ERR", ChannelMode::Output, -1},
+      {"BBS.TMP", ChannelMode::Records, -1},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,49 +427,50 @@ TEST_F(ChannelsTest, OpenCodesTable) {
 }
 
 TEST_F(ChannelsTest, ChannelNumbers) {
-  EXPECT_EQ(code_of([&] { channels_.open(0, ChannelMode::Output, "SCRN:"); }), 52);
-  EXPECT_EQ(code_of([&] { channels_.open(128, ChannelMode::Output, "SCRN:"); }), 52);
+  EXPECT_EQ(code_of([&] { channels_.open(0, ChannelMode::Output, "SCRN:"); }), kBadFileNumber);
+  EXPECT_EQ(code_of([&] { channels_.open(128, ChannelMode::Output, "SCRN:"); }), kBadFileNumber);
   channels_.open(127, ChannelMode::Output, "SCRN:");
-  EXPECT_EQ(code_of([&] { channels_.open(127, ChannelMode::Output, "BBS.ERR"); }), 55);
+  EXPECT_EQ(code_of([&] { channels_.open(127, ChannelMode::Output, "BBS.ERR"); }),
+            kFileAlreadyOpen);
   EXPECT_FALSE(disk_.contents('C', "BBS.ERR"));
   // The name is resolved before the number is checked.
-  EXPECT_EQ(code_of([&] { channels_.open(127, ChannelMode::Output, "AB:X"); }), 52);
-  EXPECT_EQ(code_of([&] { channels_.target(5); }), 52);
+  EXPECT_EQ(code_of([&] { channels_.open(127, ChannelMode::Output, "AB:X"); }), kBadFileNumber);
+  EXPECT_EQ(code_of([&] { channels_.target(5); }), kBadFileNumber);
   EXPECT_EQ(channels_.target(127), ChannelTarget::Screen);
 }
 
 TEST_F(ChannelsTest, PrinterOnlyWhenPresent) {
   channels_.open(1, ChannelMode::Output, "LPT1:");
   EXPECT_EQ(channels_.target(1), ChannelTarget::Printer);
-  EXPECT_EQ(code_of([&] { channels_.write(1, "X"); }), 54);
+  EXPECT_EQ(code_of([&] { channels_.write(1, "X"); }), kBadFileMode);
   Channels without(disk_, false, nullptr);
-  EXPECT_EQ(code_of([&] { without.open(1, ChannelMode::Output, "LPT1:"); }), 68);
+  EXPECT_EQ(code_of([&] { without.open(1, ChannelMode::Output, "LPT1:"); }), kDeviceUnavailable);
 }
 
 TEST_F(ChannelsTest, AFileBeingWrittenIsNotOpenedTwice) {
   disk_.put('C', "DIR01", "A\r\n");
   channels_.open(3, ChannelMode::Input, "DIR01");
   channels_.open(4, ChannelMode::Input, "C:DIR01");  // reading does not check
-  EXPECT_EQ(code_of([&] { channels_.open(1, ChannelMode::Output, "c:dir01"); }), 55);
+  EXPECT_EQ(code_of([&] { channels_.open(1, ChannelMode::Output, "c:dir01"); }), kFileAlreadyOpen);
   EXPECT_EQ(channels_.read_line(4), "A");
   channels_.open(1, ChannelMode::Output, "BBS.ERR");
-  EXPECT_EQ(code_of([&] { channels_.open(5, ChannelMode::Output, "BBS.ERR"); }), 55);
+  EXPECT_EQ(code_of([&] { channels_.open(5, ChannelMode::Output, "BBS.ERR"); }), kFileAlreadyOpen);
 }
 
 TEST_F(ChannelsTest, ModeChecks) {
   channels_.open(1, ChannelMode::Output, "BBS.ERR");
-  EXPECT_EQ(code_of([&] { channels_.read_line(1); }), 62);
-  EXPECT_EQ(code_of([&] { channels_.end_of_input(1); }), 54);
-  EXPECT_EQ(code_of([&] { channels_.read_line(9); }), 52);
-  EXPECT_EQ(code_of([&] { channels_.end_of_input(9); }), 52);
-  EXPECT_EQ(code_of([&] { channels_.write(9, "X"); }), 52);
+  EXPECT_EQ(code_of([&] { channels_.read_line(1); }), kInputPastEnd);
+  EXPECT_EQ(code_of([&] { channels_.end_of_input(1); }), kBadFileMode);
+  EXPECT_EQ(code_of([&] { channels_.read_line(9); }), kBadFileNumber);
+  EXPECT_EQ(code_of([&] { channels_.end_of_input(9); }), kBadFileNumber);
+  EXPECT_EQ(code_of([&] { channels_.write(9, "X"); }), kBadFileNumber);
   disk_.put('C', "DIR01", "");
   channels_.open(3, ChannelMode::Input, "DIR01");
-  EXPECT_EQ(code_of([&] { channels_.write(3, "X"); }), 54);
+  EXPECT_EQ(code_of([&] { channels_.write(3, "X"); }), kBadFileMode);
   channels_.open(2, ChannelMode::Records, "BBS.TMP", 13);
-  EXPECT_EQ(code_of([&] { channels_.read_line(2); }), 54);
-  EXPECT_EQ(code_of([&] { channels_.end_of_input(2); }), 54);
-  EXPECT_EQ(code_of([&] { channels_.write(2, "X"); }), 54);
+  EXPECT_EQ(code_of([&] { channels_.read_line(2); }), kBadFileMode);
+  EXPECT_EQ(code_of([&] { channels_.end_of_input(2); }), kBadFileMode);
+  EXPECT_EQ(code_of([&] { channels_.write(2, "X"); }), kBadFileMode);
 }
 
 TEST_F(ChannelsTest, DiskFaultsOnOpen) {
@@ -469,12 +484,12 @@ TEST_F(ChannelsTest, DiskFaultsOnOpen) {
     int code;
   };
   const FaultCase cases[] = {
-      {HostOp::Open, EIO, "DIR01", ChannelMode::Input, 72},
-      {HostOp::Make, ENOSPC, "BBS.ERR", ChannelMode::Output, 67},
-      {HostOp::Make, EMFILE, "BBS.ERR", ChannelMode::Output, 67},
-      {HostOp::Make, EROFS, "BBS.ERR", ChannelMode::Output, 70},
-      {HostOp::Make, ENOSPC, "NEW.TMP", ChannelMode::Records, 67},
-      {HostOp::Update, EACCES, "BBS.TMP", ChannelMode::Records, 70},
+      {HostOp::Open, EIO, "DIR01", ChannelMode::Input, kDiskMediaError},
+      {HostOp::Make, ENOSPC, "BBS.ERR", ChannelMode::Output, kTooManyFiles},
+      {HostOp::Make, EMFILE, "BBS.ERR", ChannelMode::Output, kTooManyFiles},
+      {HostOp::Make, EROFS, "BBS.ERR", ChannelMode::Output, kDiskWriteProtect},
+      {HostOp::Make, ENOSPC, "NEW.TMP", ChannelMode::Records, kTooManyFiles},
+      {HostOp::Update, EACCES, "BBS.TMP", ChannelMode::Records, kDiskWriteProtect},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,18 +498,18 @@ TEST_F(ChannelsTest, DiskFaultsOnOpen) {
     EXPECT_FALSE(channels_.is_open(3));
   }
   disk_.make_not_ready('C');
-  EXPECT_EQ(code_of([&] { channels_.open(3, ChannelMode::Input, "DIR01"); }), 71);
-  EXPECT_EQ(code_of([&] { channels_.delete_file("DIR01"); }), 71);
+  EXPECT_EQ(code_of([&] { channels_.open(3, ChannelMode::Input, "DIR01"); }), kDiskNotReady);
+  EXPECT_EQ(code_of([&] { channels_.delete_file("DIR01"); }), kDiskNotReady);
 }
 
 TEST_F(ChannelsTest, DiskFaultsOnReading) {
   disk_.put('C', "DIR01", "A\r\n");
   channels_.open(3, ChannelMode::Input, "DIR01");
   disk_.fail(HostOp::Read, 1, EIO);
-  EXPECT_EQ(code_of([&] { channels_.read_line(3); }), 72);
+  EXPECT_EQ(code_of([&] { channels_.read_line(3); }), kDiskMediaError);
   channels_.open(2, ChannelMode::Records, "BBS.TMP", 13);
   disk_.fail(HostOp::Read, 1, EIO);
-  EXPECT_EQ(code_of([&] { channels_.read_record(2, 1); }), 72);
+  EXPECT_EQ(code_of([&] { channels_.read_record(2, 1); }), kDiskMediaError);
 }
 
 // Closing and deleting
@@ -505,7 +520,7 @@ TEST_F(ChannelsTest, CloseAllClosesTheMostRecentFirst) {
   channels_.open(3, ChannelMode::Output, "SCRN:");
   // Only the first block write fails: that is the one of the last file opened.
   disk_.fail(HostOp::Write, 1, EIO);
-  EXPECT_EQ(code_of([&] { channels_.close_all(); }), 72);
+  EXPECT_EQ(code_of([&] { channels_.close_all(); }), kDiskMediaError);
   EXPECT_FALSE(channels_.is_open(1));
   EXPECT_FALSE(channels_.is_open(7));
   EXPECT_FALSE(channels_.is_open(3));
@@ -516,22 +531,22 @@ TEST_F(ChannelsTest, CloseAllClosesTheMostRecentFirst) {
 
 TEST_F(ChannelsTest, DeleteFile) {
   disk_.put('C', "DIR01", "x");
-  EXPECT_EQ(code_of([&] { channels_.delete_file("LPT1:"); }), 64);
-  EXPECT_EQ(code_of([&] { channels_.delete_file("AB:X"); }), 64);
-  EXPECT_EQ(code_of([&] { channels_.delete_file(".X"); }), 64);
-  EXPECT_EQ(code_of([&] { channels_.delete_file("NONE"); }), 53);
-  EXPECT_EQ(code_of([&] { channels_.delete_file("Q:DIR01"); }), 53);
+  EXPECT_EQ(code_of([&] { channels_.delete_file("LPT1:"); }), kBadFileName);
+  EXPECT_EQ(code_of([&] { channels_.delete_file("AB:X"); }), kBadFileName);
+  EXPECT_EQ(code_of([&] { channels_.delete_file(".X"); }), kBadFileName);
+  EXPECT_EQ(code_of([&] { channels_.delete_file("NONE"); }), kFileNotFound);
+  EXPECT_EQ(code_of([&] { channels_.delete_file("Q:DIR01"); }), kFileNotFound);
   channels_.delete_file("c:dir01");
   EXPECT_FALSE(disk_.contents('C', "DIR01"));
 }
 
 TEST_F(ChannelsTest, AnOpenFileIsNeverDeleted) {
   channels_.open(2, ChannelMode::Records, "BBS.TMP", 13);
-  EXPECT_EQ(code_of([&] { channels_.delete_file("BBS.TMP"); }), 55);
+  EXPECT_EQ(code_of([&] { channels_.delete_file("BBS.TMP"); }), kFileAlreadyOpen);
   EXPECT_TRUE(disk_.contents('C', "BBS.TMP"));
   channels_.close(2);
   disk_.fail(HostOp::Delete, 1, EROFS);
-  EXPECT_EQ(code_of([&] { channels_.delete_file("BBS.TMP"); }), 70);
+  EXPECT_EQ(code_of([&] { channels_.delete_file("BBS.TMP"); }), kDiskWriteProtect);
   channels_.delete_file("BBS.TMP");
   EXPECT_FALSE(disk_.contents('C', "BBS.TMP"));
 }

@@ -20,7 +20,7 @@ struct Fixture {
 
 // A procedure whose failure belongs to its own step, not to its caller's.
 void procedure() {
-  at(1170, [] { raise(53); });
+  at(1170, [] { raise(kFileNotFound); });
 }
 
 TEST(FailureTrap, FailureBelongsToTheInnermostStep) {
@@ -38,7 +38,7 @@ TEST(FailureTrap, FailureBelongsToTheInnermostStep) {
     }
   }
   EXPECT_EQ(handled, 2);
-  EXPECT_EQ(f.trap.error_code(), 53);
+  EXPECT_EQ(f.trap.error_code(), kFileNotFound);
   EXPECT_EQ(f.trap.step_number(), 1170);
 }
 
@@ -47,7 +47,7 @@ TEST(FailureTrap, OperationHasNoEffect) {
   try {
     at(1290, [&] { name = join(name, blank_run(-2)); });
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code, 5);
+    EXPECT_EQ(failure.code, kIllegalFunctionCall);
     EXPECT_EQ(failure.step, 1290);
   }
   EXPECT_EQ(name, "KEPT");
@@ -56,7 +56,7 @@ TEST(FailureTrap, OperationHasNoEffect) {
 TEST(FailureTrap, WithoutHandlerFailureStops) {
   Fixture f;
   try {
-    at(25, [] { raise(67); });
+    at(25, [] { raise(kTooManyFiles); });
   } catch (const Failure& failure) {
     try {
       f.trap.deliver(failure);
@@ -70,14 +70,14 @@ TEST(FailureTrap, WithoutHandlerFailureStops) {
 
 TEST(FailureTrap, FailureInTheHandlerStopsWithTheHandlersStep) {
   Fixture f;
-  f.trap.arm([&] { at(930, [] { raise(72); }); });
+  f.trap.arm([&] { at(930, [] { raise(kDiskMediaError); }); });
   try {
     f.trap.deliver(Failure{62, true, 1180});
     ADD_FAILURE() << "returned";
   } catch (const ProgramEnd&) {
   }
   EXPECT_EQ(f.transcript, "\nDisk Media Error in line 930\n\n");
-  EXPECT_EQ(f.trap.error_code(), 62);  // the failure being handled
+  EXPECT_EQ(f.trap.error_code(), kInputPastEnd);  // the failure being handled
   EXPECT_EQ(f.trap.step_number(), 1180);
 }
 
@@ -87,7 +87,7 @@ TEST(FailureTrap, ContinueWithoutRunningHandlerRaises20) {
     f.trap.continue_at(1350);
     ADD_FAILURE();
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code, 20);
+    EXPECT_EQ(failure.code, kResumeWithoutError);
   }
 }
 
@@ -95,7 +95,8 @@ TEST(FailureTrap, EveryCodeHasAText) {
   EXPECT_STREQ(message_text(53), "File not found");
   EXPECT_STREQ(message_text(62), "Input past end");
   EXPECT_STREQ(message_text(100), "Unprintable error");
-  for (int code : {3, 4, 19, 20, 50}) EXPECT_STRNE(message_text(code), "Unprintable error");
+  for (int code : {kReturnWithoutGosub, kOutOfData, kNoResume, kResumeWithoutError, kFieldOverflow})
+    EXPECT_STRNE(message_text(code), "Unprintable error");
 }
 
 }  // namespace

@@ -202,10 +202,10 @@ TEST_F(RealDiskTest, ANameTakenByNoFileCannotBeMade) {
   ASSERT_EQ(::mkdir((dir_ / "BBS.ERR").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("nowhere", (dir_ / "BBS.TMP").c_str()), 0);
   RealDisk disk = make_disk();
-  EXPECT_EQ(code_of([&] { disk.open('C', "BBS.ERR", Access::Replace); }), 67);
-  EXPECT_EQ(code_of([&] { disk.open('C', "BBS.TMP", Access::ReadWrite); }), 67);
+  EXPECT_EQ(code_of([&] { disk.open('C', "BBS.ERR", Access::Replace); }), kTooManyFiles);
+  EXPECT_EQ(code_of([&] { disk.open('C', "BBS.TMP", Access::ReadWrite); }), kTooManyFiles);
   EXPECT_EQ(::access((dir_ / "nowhere").c_str(), F_OK), -1);
-  EXPECT_EQ(code_of([&] { disk.open('C', "A*B", Access::Replace); }), 67);
+  EXPECT_EQ(code_of([&] { disk.open('C', "A*B", Access::Replace); }), kTooManyFiles);
 }
 
 TEST_F(RealDiskTest, NoNameReachesOutsideTheDirectory) {
@@ -218,8 +218,8 @@ TEST_F(RealDiskTest, NoNameReachesOutsideTheDirectory) {
   for (const char* name : {"../OUTSIDE", "..", "/etc/passwd"}) {
     EXPECT_EQ(disk.open('C', name, Access::Read), nullptr) << name;
     EXPECT_FALSE(disk.exists('C', name)) << name;
-    EXPECT_EQ(code_of([&] { disk.open('C', name, Access::Replace); }), 67) << name;
-    EXPECT_EQ(code_of([&] { disk.remove('C', name); }), 53) << name;
+    EXPECT_EQ(code_of([&] { disk.open('C', name, Access::Replace); }), kTooManyFiles) << name;
+    EXPECT_EQ(code_of([&] { disk.remove('C', name); }), kFileNotFound) << name;
   }
   EXPECT_EQ(read_host_file(outer / "OUTSIDE"), "secret");
 }
@@ -229,7 +229,7 @@ TEST_F(RealDiskTest, RemoveFindsTheFileByItsDosName) {
   RealDisk disk = make_disk();
   disk.remove('C', "BBS.TMP");
   EXPECT_EQ(::access((dir_ / "bbs.tmp").c_str(), F_OK), -1);
-  EXPECT_EQ(code_of([&] { disk.remove('C', "BBS.TMP"); }), 53);
+  EXPECT_EQ(code_of([&] { disk.remove('C', "BBS.TMP"); }), kFileNotFound);
 }
 
 TEST_F(RealDiskTest, AnUnmappedLetterNamesNoDrive) {
@@ -241,9 +241,9 @@ TEST_F(RealDiskTest, AnUnmappedLetterNamesNoDrive) {
   EXPECT_TRUE(disk.list('Q').empty());
   EXPECT_FALSE(disk.exists('Q', "DIR01"));
   EXPECT_EQ(disk.open('Q', "DIR01", Access::Read), nullptr);
-  EXPECT_EQ(code_of([&] { disk.open('Q', "BBS.ERR", Access::Replace); }), 71);
-  EXPECT_EQ(code_of([&] { disk.open('Q', "BBS.TMP", Access::ReadWrite); }), 71);
-  EXPECT_EQ(code_of([&] { disk.remove('Q', "DIR01"); }), 71);
+  EXPECT_EQ(code_of([&] { disk.open('Q', "BBS.ERR", Access::Replace); }), kDiskNotReady);
+  EXPECT_EQ(code_of([&] { disk.open('Q', "BBS.TMP", Access::ReadWrite); }), kDiskNotReady);
+  EXPECT_EQ(code_of([&] { disk.remove('Q', "DIR01"); }), kDiskNotReady);
 }
 
 TEST_F(RealDiskTest, AMissingMappedDirectoryIsNotReady) {
@@ -254,15 +254,15 @@ TEST_F(RealDiskTest, AMissingMappedDirectoryIsNotReady) {
     RealDisk disk(drives, 'C');
     SCOPED_TRACE(path);
     EXPECT_TRUE(disk.has_drive('C'));
-    EXPECT_EQ(code_of([&] { disk.list('C'); }), 71);
-    EXPECT_EQ(code_of([&] { disk.exists('C', "DIR01"); }), 71);
-    EXPECT_EQ(code_of([&] { disk.open('C', "DIR01", Access::Read); }), 71);
-    EXPECT_EQ(code_of([&] { disk.open('C', "BBS.ERR", Access::Replace); }), 71);
-    EXPECT_EQ(code_of([&] { disk.open('C', "BBS.TMP", Access::ReadWrite); }), 71);
-    EXPECT_EQ(code_of([&] { disk.remove('C', "DIR01"); }), 71);
+    EXPECT_EQ(code_of([&] { disk.list('C'); }), kDiskNotReady);
+    EXPECT_EQ(code_of([&] { disk.exists('C', "DIR01"); }), kDiskNotReady);
+    EXPECT_EQ(code_of([&] { disk.open('C', "DIR01", Access::Read); }), kDiskNotReady);
+    EXPECT_EQ(code_of([&] { disk.open('C', "BBS.ERR", Access::Replace); }), kDiskNotReady);
+    EXPECT_EQ(code_of([&] { disk.open('C', "BBS.TMP", Access::ReadWrite); }), kDiskNotReady);
+    EXPECT_EQ(code_of([&] { disk.remove('C', "DIR01"); }), kDiskNotReady);
 
     Channels channels(disk, false, nullptr);
-    EXPECT_EQ(code_of([&] { channels.open(3, ChannelMode::Input, "C:DIR01"); }), 71);
+    EXPECT_EQ(code_of([&] { channels.open(3, ChannelMode::Input, "C:DIR01"); }), kDiskNotReady);
   }
 }
 
@@ -289,7 +289,7 @@ TEST(RealDiskFaults, DiskFullWhileWritingATextFile) {
       code = code_of([&] { channels.write(1, line); });
       if (code < 0) written += line;
     }
-    std::string fault = expect_code(code, 61, "writing until the disk is full");
+    std::string fault = expect_code(code, kDiskFull, "writing until the disk is full");
     if (!fault.empty()) return fault;
     if (channels.is_open(1)) return "the channel stayed open after 61";
     channels.close_all();
@@ -327,7 +327,7 @@ TEST(RealDiskFaults, DiskFullWhileWritingRecords) {
   ChildOutcome outcome = test::run_with_private_mounts([&]() -> std::string {
     if (!test::mount_tmpfs(dir.path(), 64 * 1024)) return "cannot mount a tmpfs";
     auto [code, still_open] = write_records_until_failure(dir.path());
-    std::string fault = expect_code(code, 61, "writing records until the disk is full");
+    std::string fault = expect_code(code, kDiskFull, "writing records until the disk is full");
     if (!fault.empty()) return fault;
     if (still_open) return "the channel stayed open after 61";
     if (read_host_file(dir / "BBS.TMP").size() % 128 != 0) return "the file is not whole blocks";
@@ -348,7 +348,7 @@ TEST(RealDiskFaults, SparseWorkFileOnAFullDiskIsDiskFullNotACrash) {
       ::close(made);
     }
     int code = write_records_until_failure(dir.path()).first;
-    return expect_code(code, 61, "writing records into holes of a full disk");
+    return expect_code(code, kDiskFull, "writing records into holes of a full disk");
   });
   if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
   EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;

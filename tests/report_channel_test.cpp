@@ -66,9 +66,9 @@ TEST(ReportChannel, DiskFullClosesTheFile) {
   f.disk.set_capacity('C', 128);
   f.report.open("BBS.ERR");
   f.report.line(std::string(126, 'x'));
-  f.report.line(std::string(126, 'y'));  // the first block is written, the second fills
-  EXPECT_CODE(61, f.report.line("z"));   // and has no room
-  EXPECT_CODE(52, f.report.line("after the close"));
+  f.report.line(std::string(126, 'y'));        // the first block is written, the second fills
+  EXPECT_CODE(kDiskFull, f.report.line("z"));  // and has no room
+  EXPECT_CODE(kBadFileNumber, f.report.line("after the close"));
   EXPECT_EQ(f.disk.contents('C', "BBS.ERR").value(), std::string(126, 'x') + "\r\n");
 }
 
@@ -81,14 +81,14 @@ TEST(ReportChannel, ScreenLinesAreConsoleLines) {
 
 TEST(ReportChannel, OpenFailures) {
   Fixture f;
-  EXPECT_CODE(52, f.report.line("not open"));
+  EXPECT_CODE(kBadFileNumber, f.report.line("not open"));
   f.report.open("SCRN:");
-  EXPECT_CODE(55, f.report.open("BBS.ERR"));
+  EXPECT_CODE(kFileAlreadyOpen, f.report.open("BBS.ERR"));
   Fixture absent;
   host::FakePrinter none(host::FakePrinter::Presence::Absent);
   Channels channels(absent.disk, none.present(), &absent.console);
   ReportChannel report(channels, absent.console, none);
-  EXPECT_CODE(68, report.open("LPT1:"));
+  EXPECT_CODE(kDeviceUnavailable, report.open("LPT1:"));
 }
 
 TEST(DirectoryTag, FromListingNames) {

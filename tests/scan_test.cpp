@@ -27,14 +27,14 @@ class ListingDisk : public host::Disk {
   }
   char current_drive() const override { return 'C'; }
   std::vector<std::string> list(char letter) override {
-    if (std::find(missing.begin(), missing.end(), letter) != missing.end()) raise(71);
+    if (std::find(missing.begin(), missing.end(), letter) != missing.end()) raise(kDiskNotReady);
     return drives.count(letter) ? drives[letter] : std::vector<std::string>{};
   }
   bool exists(char, const std::string&) override { return false; }
   std::unique_ptr<host::BlockFile> open(char, const std::string&, host::Access) override {
     return nullptr;
   }
-  void remove(char, const std::string&) override { raise(53); }
+  void remove(char, const std::string&) override { raise(kFileNotFound); }
 };
 
 std::string match_name(const SearchBlock& block) {
@@ -78,7 +78,7 @@ TEST(DosPattern, InvalidSpecifications) {
   ASSERT_TRUE(pattern);
   EXPECT_EQ(pattern->drive, 'C');
   EXPECT_EQ(pattern->form83, "DIR??      ");
-  // Only the bytes before the code 0 are the specification.
+  // Only the bytes before the code 0 are the file spec.
   EXPECT_EQ(parse_dos_pattern("D:*.*\0junk"s, 'C')->drive, 'D');
 }
 
@@ -141,7 +141,7 @@ TEST(FindFile, MissingDirectoryRaises71) {
   disk.missing = {'E'};
   FileSearch search(disk);
   SearchBlock block;
-  EXPECT_CODE(71, search.FindFile("E:*.*\0"s, block));
+  EXPECT_CODE(kDiskNotReady, search.FindFile("E:*.*\0"s, block));
 }
 
 TEST(FileKey, FromMatchNames) {

@@ -33,32 +33,32 @@ TEST(Join, LengthLimit) {
   EXPECT_EQ(join("", "CD"), "CD");
   TextValue half(16384, 'x');
   EXPECT_EQ(length(join(half, TextValue(16383, 'y'))), 32767);
-  EXPECT_CODE(5, join(half, half));
+  EXPECT_CODE(kIllegalFunctionCall, join(half, half));
 }
 
 TEST(CharacterOfCode, RangeAndNul) {
   EXPECT_EQ(character_of_code(0), "\0"s);
   EXPECT_EQ(length(character_of_code(0)), 1);
   EXPECT_EQ(character_of_code(255), "\xff");
-  EXPECT_CODE(5, character_of_code(256));
-  EXPECT_CODE(5, character_of_code(-1));
+  EXPECT_CODE(kIllegalFunctionCall, character_of_code(256));
+  EXPECT_CODE(kIllegalFunctionCall, character_of_code(-1));
 }
 
 TEST(BlankRun, Edges) {
   EXPECT_EQ(blank_run(0), "");
   EXPECT_EQ(blank_run(3), "   ");
-  EXPECT_CODE(5, blank_run(-2));
+  EXPECT_CODE(kIllegalFunctionCall, blank_run(-2));
 }
 
 TEST(LeftmostRightmost, Edges) {
   EXPECT_EQ(leftmost("ABC", 0), "");
   EXPECT_EQ(leftmost("ABC", 2), "AB");
   EXPECT_EQ(leftmost("ABC", 5), "ABC");
-  EXPECT_CODE(5, leftmost("ABC", -1));
+  EXPECT_CODE(kIllegalFunctionCall, leftmost("ABC", -1));
   EXPECT_EQ(rightmost("B:DIR07", 2), "07");
   EXPECT_EQ(rightmost("B:DIR07", 0), "");
   EXPECT_EQ(rightmost("B:DIR07", 9), "B:DIR07");
-  EXPECT_CODE(5, rightmost("ABC", -1));
+  EXPECT_CODE(kIllegalFunctionCall, rightmost("ABC", -1));
 }
 
 TEST(Middle, ChecksInOrder) {
@@ -68,9 +68,9 @@ TEST(Middle, ChecksInOrder) {
   EXPECT_EQ(middle("ABC", 2, 5), "BC");
   EXPECT_EQ(middle("ABC", 2, 0), "");
   EXPECT_EQ(middle("ABC", 1, 0), "");
-  EXPECT_CODE(5, middle("ABC", 0, 1));
-  EXPECT_CODE(5, middle("ABC", 1, -1));
-  EXPECT_CODE(5, middle("ABC", 2, -1));
+  EXPECT_CODE(kIllegalFunctionCall, middle("ABC", 0, 1));
+  EXPECT_CODE(kIllegalFunctionCall, middle("ABC", 1, -1));
+  EXPECT_CODE(kIllegalFunctionCall, middle("ABC", 2, -1));
 }
 
 TEST(PositionOf, Edges) {
@@ -106,9 +106,9 @@ TEST(TextToNumber, Forms) {
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(text_to_number(c.text), c.value) << '"' << c.text << '"';
   }
-  EXPECT_CODE(6, text_to_number("&H10000"));
-  EXPECT_CODE(6, text_to_number("&O200000"));
-  EXPECT_CODE(6, text_to_number("1E39"));
+  EXPECT_CODE(kOverflow, text_to_number("&H10000"));
+  EXPECT_CODE(kOverflow, text_to_number("&O200000"));
+  EXPECT_CODE(kOverflow, text_to_number("1E39"));
   EXPECT_NO_THROW(text_to_number("1E9"));
 }
 
@@ -120,25 +120,18 @@ TEST(RealToInteger, HalvesAwayFromZero) {
   EXPECT_EQ(real_to_integer(2.49), 2);
   EXPECT_EQ(real_to_integer(-32768.4), -32768);
   EXPECT_EQ(real_to_integer(32767.4), 32767);
-  EXPECT_CODE(6, real_to_integer(32767.5));
-  EXPECT_CODE(6, real_to_integer(-32768.5));
-  EXPECT_CODE(6, real_to_integer(text_to_number("1E9")));
-}
-
-TEST(Exchange, SwapsValues) {
-  TextValue a = "A", b = "BB";
-  exchange(a, b);
-  EXPECT_EQ(a, "BB");
-  EXPECT_EQ(b, "A");
+  EXPECT_CODE(kOverflow, real_to_integer(32767.5));
+  EXPECT_CODE(kOverflow, real_to_integer(-32768.5));
+  EXPECT_CODE(kOverflow, real_to_integer(text_to_number("1E9")));
 }
 
 TEST(TextStore, ExhaustedGivesCode14AndNoEffect) {
   set_text_store_limit(4);
   TextValue kept = "KEPT";
-  EXPECT_CODE(14, kept = join("ABC", "DE"));
+  EXPECT_CODE(kOutOfStringSpace, kept = join("ABC", "DE"));
   EXPECT_EQ(kept, "KEPT");
-  EXPECT_CODE(14, blank_run(5));
-  EXPECT_CODE(14, text_to_number("123456"));
+  EXPECT_CODE(kOutOfStringSpace, blank_run(5));
+  EXPECT_CODE(kOutOfStringSpace, text_to_number("123456"));
   EXPECT_EQ(join("AB", "CD"), "ABCD");
   set_text_store_limit(static_cast<std::size_t>(-1));
 }

@@ -1,11 +1,10 @@
 #include "host/fat/image_drive.h"
 
-#include <new>
 #include <optional>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/failure.h"
-#include "host/dos_name.h"
 #include "host/fat/directory_entry.h"
 #include "host/fat/fat_file.h"
 #include "host/fat/fat_volume.h"
@@ -40,7 +39,7 @@ Mounted mount(const ImageLocation& location) {
 }
 
 std::optional<DirectoryEntry> file_named(const Mounted& mounted, const std::string& dos_name) {
-  const std::string wanted = upper_case(dos_name);
+  const std::string wanted = ascii_upper(dos_name);
   if (wanted.empty()) return std::nullopt;
   for (const DirectoryEntry& entry : mounted.entries) {
     if (entry.kind == EntryKind::File && dos_name_of(entry) == wanted) return entry;
@@ -53,35 +52,28 @@ std::optional<DirectoryEntry> file_named(const Mounted& mounted, const std::stri
 ImageDrive::ImageDrive(ImageLocation location) : location_(std::move(location)) {}
 
 std::vector<std::string> ImageDrive::list() {
-  try {
+  return guard_memory(kOutOfMemory, [&] {
     std::vector<std::string> names;
     for (const DirectoryEntry& entry : mount(location_).entries) {
       if (is_ordinary_file(entry)) names.push_back(dos_name_of(entry));
     }
     return names;
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 bool ImageDrive::exists(const std::string& dos_name) {
-  try {
-    return file_named(mount(location_), dos_name).has_value();
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  return guard_memory(kOutOfMemory,
+                      [&] { return file_named(mount(location_), dos_name).has_value(); });
 }
 
 std::unique_ptr<BlockFile> ImageDrive::open(const std::string& dos_name, Access access) {
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
     Mounted mounted = mount(location_);
     if (access != Access::Read) raise(kDiskWriteProtect);
     std::optional<DirectoryEntry> entry = file_named(mounted, dos_name);
     if (!entry) return nullptr;
     return std::make_unique<FatFile>(std::move(mounted.volume), *entry);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 void ImageDrive::remove(const std::string& dos_name) {

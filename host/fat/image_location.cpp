@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "base/ascii.h"
 #include "host/dos_name.h"
 
 namespace dl::host::fat {
@@ -43,7 +44,7 @@ std::optional<ImageLocation> parse_image_selector(std::string_view selector) {
       location.directory.pop_back();
       continue;
     }
-    std::string name = upper_case(part);
+    std::string name = ascii_upper(part);
     if (!is_dos_name(name)) return std::nullopt;
     location.directory.push_back(std::move(name));
   }

@@ -8,10 +8,7 @@ source "$(dirname "$0")/lib.bash"
 
 PATH=$PATH:/usr/sbin:/sbin
 for tool in mkfs.fat mcopy mattrib mmd mdel mshowfat; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (Debian packages dosfstools and mtools)"
-    exit 77
-  fi
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (dosfstools, mtools)"
 done
 export MTOOLS_SKIP_CHECK=1
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-## The command line: --help and --version on standard output with status 0; a
-## bad option one line on standard error with status 2, before the console.
+## The command line: --help and --version on standard output with status 0,
+## and 1 when that write fails; a bad option one line on standard error with
+## status 2, before the console.
 source "$(dirname "$0")/lib.bash"
 
 for program in "$DLAUDIT" "$DLAUDITM"; do
@@ -10,6 +11,11 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   (($(wc -l <<<"$out") <= 20)) || fail "$name --help is longer than 20 lines"
   out=$("$program" --version) || fail "$name --version failed"
   [[ "$out" =~ ^$name\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$name --version: $out"
+  for option in --help --version; do
+    status=0
+    "$program" $option >/dev/full 2>"$scratch/err" || status=$?
+    [[ $status == 1 && -s "$scratch/err" ]] || fail "$name $option >/dev/full: status $status"
+  done
 
   for bad in --frobnicate "--drive" "--drive Z=/tmp" "--drive CC=/tmp" "--drive C" "--printer |" \
     "--drive D=/a --drive d=/b" "positional"; do

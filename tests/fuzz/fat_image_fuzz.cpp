@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/failure.h"
-#include "host/dos_name.h"
 #include "host/fat/image_drive.h"
 
 namespace {
@@ -67,7 +67,7 @@ void exercise(fat::ImageDrive& drive) {
     try {
       // A name as a program would write it is found again.
       const bool plain =
-          !name.empty() && upper_case(name) == name && name.find('\0') == std::string::npos;
+          !name.empty() && ascii_upper(name) == name && name.find('\0') == std::string::npos;
       if (plain && !drive.exists(name)) std::abort();
       std::unique_ptr<BlockFile> file = drive.open(name, Access::Read);
       if (plain && file == nullptr) std::abort();

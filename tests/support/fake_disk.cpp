@@ -97,7 +97,7 @@ std::unique_ptr<host::BlockFile> FakeDisk::open(char letter, const std::string& 
                                                 host::Access access) {
   if (!has_drive(letter)) {
     if (access == host::Access::Read) return nullptr;
-    raise(71);
+    raise(kDiskNotReady);
   }
   Drive& drive = ready_drive(letter);
   auto found = drive.files.find(dos_name);
@@ -115,17 +115,17 @@ std::unique_ptr<host::BlockFile> FakeDisk::open(char letter, const std::string& 
     case host::Access::Replace: break;
   }
   count(host::HostOp::Make);
-  if (!host::is_dos_name(dos_name)) raise(67);
+  if (!host::is_dos_name(dos_name)) raise(kTooManyFiles);
   auto bytes = std::make_shared<std::string>();
   drive.files[dos_name] = bytes;
   return std::make_unique<FakeFile>(*this, letter, std::move(bytes));
 }
 
 void FakeDisk::remove(char letter, const std::string& dos_name) {
-  if (!has_drive(letter)) raise(71);
+  if (!has_drive(letter)) raise(kDiskNotReady);
   Drive& drive = ready_drive(letter);
   count(host::HostOp::Delete);
-  if (drive.files.erase(dos_name) == 0) raise(53);
+  if (drive.files.erase(dos_name) == 0) raise(kFileNotFound);
 }
 
 void FakeDisk::count(host::HostOp operation) {
@@ -140,7 +140,7 @@ void FakeDisk::count(host::HostOp operation) {
 
 FakeDisk::Drive& FakeDisk::ready_drive(char letter) {
   Drive& drive = drives_.at(letter);
-  if (!drive.ready) raise(71);
+  if (!drive.ready) raise(kDiskNotReady);
   return drive;
 }
 

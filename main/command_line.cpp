@@ -1,19 +1,19 @@
-#include "host/host_options.h"
+#include "main/command_line.h"
 
 #include "host/fat/image_location.h"
 #include "host/printer_target.h"
 
-namespace dl::host {
+namespace dl {
 namespace {
 
-std::optional<std::string> add_drive(const std::string& value, HostOptions& options) {
-  std::optional<DriveMapping> mapping = parse_drive_mapping(value);
+std::optional<std::string> add_drive(const std::string& value, CommandLine& options) {
+  std::optional<host::DriveMapping> mapping = host::parse_drive_mapping(value);
   if (!mapping) {
     return "--drive wants LETTER=DIRECTORY with a letter A to Y, as in --drive D=/srv/bbs/dl, not "
            "'" +
            value + "'";
   }
-  if (fat::drive_target(mapping->directory).kind == fat::DriveKind::BadSelector) {
+  if (host::fat::drive_target(mapping->directory).kind == host::fat::DriveKind::BadSelector) {
     return "--drive: after the image's '@' comes a partition number, a /DIRECTORY of 8.3 "
            "names, or both, as in D=board.img@2/FILES/DL, not '" +
            value + "'";
@@ -27,7 +27,7 @@ std::optional<std::string> add_drive(const std::string& value, HostOptions& opti
 
 }  // namespace
 
-std::optional<std::string> parse_host_options(int argc, char** argv, HostOptions& options) {
+std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine& options) {
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     std::string name = argument;
@@ -49,7 +49,7 @@ std::optional<std::string> parse_host_options(int argc, char** argv, HostOptions
       if (name == "--drive") {
         if (auto message = add_drive(*value, options)) return message;
       } else {
-        if (value->empty() || !parse_printer_target(*value)) {
+        if (value->empty() || !host::parse_printer_target(*value)) {
           return "--printer wants a device or file path, or |COMMAND, not '" + *value + "'";
         }
         options.printer = *value;
@@ -83,4 +83,4 @@ std::string usage_text(const std::string& program) {
          "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out.\n";
 }
 
-}  // namespace dl::host
+}  // namespace dl

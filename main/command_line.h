@@ -1,9 +1,10 @@
-// The command line: only the host's options. Every input of the audit itself
-// comes from the console dialogue.
+// The command line of both programs. Every input of the audit itself comes
+// from the console dialogue; the options say where the host's drives and
+// printer are.
 //
 //   --drive L=DIR    maps drive letter L (A-Y, either case) to host directory DIR;
 //                    repeatable; C is the working directory unless mapped here
-//   --drive L=IMAGE  maps L to a FAT disk image, read-only (fat/image_location.h)
+//   --drive L=IMAGE  maps L to a FAT disk image, read-only (host/fat/image_location.h)
 //   --printer TARGET the printer: a device or file path, or |COMMAND
 //   --help, --version
 #pragma once
@@ -13,19 +14,19 @@
 
 #include "host/drive_map.h"
 
-namespace dl::host {
+namespace dl {
 
-struct HostOptions {
-  DriveMap drives;  // as given; C: is added by whoever makes the disk
+struct CommandLine {
+  host::DriveMap drives;  // as given; C: is added by whoever makes the disk
   std::optional<std::string> printer;
   bool help = false;
   bool version = false;
 };
 
 // Fills `options`; on a bad command line gives a one-line message instead.
-std::optional<std::string> parse_host_options(int argc, char** argv, HostOptions& options);
+std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine& options);
 
 // The text of --help.
 std::string usage_text(const std::string& program);
 
-}  // namespace dl::host
+}  // namespace dl
