@@ -1,5 +1,6 @@
 // The drives of the program, as the host provides them: drive letters mapped to
-// host directories, each holding files known by their 8.3 DOS names.
+// host directories or to directories of FAT disk images, each holding files
+// known by their 8.3 DOS names.
 //
 // Failures are raised as ErrorCodes (host_error.h maps the host's errno).
 #pragma once
@@ -42,12 +43,15 @@ enum class Access {
 class Disk {
  public:
   virtual ~Disk() = default;
-  // True when `letter` (A-Y, upper case) is mapped to a host directory.
+  // True when `letter` (A-Y, upper case) is mapped to a host directory or an
+  // image.
   virtual bool has_drive(char letter) const = 0;
   // The current drive's letter.
   virtual char current_drive() const = 0;
-  // The visible files of the drive's directory, by DOS name, in ascending byte
-  // order. An unmapped letter has none. A missing mapped directory raises 71.
+  // The visible files of the drive's directory, by DOS name, in the drive's
+  // own order: ascending byte order for a host directory, the order of the
+  // entries for an image (whose names are its bytes as stored). An unmapped
+  // letter has none. A missing mapped directory raises 71.
   virtual std::vector<std::string> list(char letter) = 0;
   // False for an unmapped letter; a missing mapped directory raises 71.
   virtual bool exists(char letter, const std::string& dos_name) = 0;

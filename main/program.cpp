@@ -10,10 +10,10 @@
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
 #include "host/deadline_write.h"
+#include "host/mapped_disk.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
 #include "host/printer_timeout.h"
-#include "host/real_disk.h"
 #include "main/command_line.h"
 #include "main/run.h"
 #include "scan/find_file.h"
@@ -90,7 +90,7 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
   host::ignore_broken_pipe_signal();
   host::DriveMap& drives = options.drives;
   if (!drives.has('C')) drives.set('C', ".");  // the working directory, unless mapped
-  host::RealDisk disk(drives, 'C');
+  host::MappedDisk disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
   std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
