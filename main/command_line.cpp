@@ -66,14 +66,8 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
 }
 
 std::string usage_text(const std::string& program) {
-<<<<<<< HEAD
-  return "Usage: " + program + " [--drive L=DIR]... [--printer TARGET]\n" +
-         std::string(program.size() + 7, ' ') +
-         " [--same-content] [--empty]\n"
-=======
   return "Usage: " + program +
-         " [--drive L=DIR|IMAGE]... [--printer TARGET]\n"
->>>>>>> wt-fat
+         " [OPTION]...\n"
          "Audits a bulletin board's download area: every file on the drives you\n"
          "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
          "and the report's target are asked for on the console.\n"
