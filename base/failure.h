@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "base/error_codes.h"
@@ -37,6 +38,18 @@ decltype(auto) at(StepNumber step, Body&& body) {
       failure.step = step;
     }
     throw;
+  }
+}
+
+// Runs `body`; the allocator's refusal inside it raises `code` instead, the
+// code the operation's own rule names: 7 "Out of memory" for files and
+// channels, 14 "Out of string space" for texts.
+template <typename Body>
+decltype(auto) guard_memory(ErrorCode code, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    raise(code);
   }
 }
 

@@ -22,11 +22,7 @@ class AbsentPrinter final : public Printer {
   bool present() override { return false; }
   void initialise() override {}
   // Never called: the report channel does not open an absent printer.
-  PrinterStatus send(std::uint8_t) override {
-    PrinterStatus status;
-    status.io_error = true;
-    return status;
-  }
+  PrinterStatus send(std::uint8_t) override { return io_error_status(); }
 };
 
 bool exists(const char* path) {
@@ -137,7 +133,7 @@ std::optional<PrinterTarget> parse_printer_target(const std::string& text) {
 std::unique_ptr<Printer> make_printer(const std::optional<std::string>& target,
                                       double timeout_seconds) {
   assert(std::isfinite(timeout_seconds) && timeout_seconds >= 0);
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<Printer> {
     if (!target) {
       if (!exists(kDefaultPrinterPath)) return std::make_unique<AbsentPrinter>();
       return std::make_unique<DevicePrinter>(kDefaultPrinterPath, timeout_seconds);
@@ -148,9 +144,7 @@ std::unique_ptr<Printer> make_printer(const std::optional<std::string>& target,
       return std::make_unique<SpoolerPrinter>(parsed->text, current_directory(), timeout_seconds);
     }
     return std::make_unique<DevicePrinter>(absolute(parsed->text), timeout_seconds);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);  // "Out of memory"
-  }
+  });
 }
 
 }  // namespace dl::host

@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/failure.h"
 #include "host/dos_name.h"
 #include "host/guarded_copy.h"
@@ -386,26 +387,22 @@ char RealDisk::current_drive() const { return current_drive_; }
 
 std::vector<std::string> RealDisk::list(char letter) {
   if (!has_drive(letter)) return {};
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> std::vector<std::string> {
     Directory directory(drives_.directory(letter));
     std::vector<std::string> names;
     for (Directory::Entry& entry : directory.visible_entries()) {
       if (names.empty() || names.back() != entry.dos_name) names.push_back(entry.dos_name);
     }
     return names;
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 bool RealDisk::exists(char letter, const std::string& dos_name) {
   if (!has_drive(letter)) return false;
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> bool {
     Directory directory(drives_.directory(letter));
-    return directory.find(upper_case(dos_name)).has_value();
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+    return directory.find(ascii_upper(dos_name)).has_value();
+  });
 }
 
 std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_name, Access access) {
@@ -413,9 +410,9 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
     if (access == Access::Read) return nullptr;
     raise(kDiskNotReady);
   }
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
     Directory directory(drives_.directory(letter));
-    const std::string wanted = upper_case(dos_name);
+    const std::string wanted = ascii_upper(dos_name);
     std::optional<std::string> found = directory.find(wanted);
     switch (access) {
       case Access::Read: {
@@ -442,21 +439,17 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
     }
     assert(false);
     return nullptr;
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 void RealDisk::remove(char letter, const std::string& dos_name) {
   if (!has_drive(letter)) raise(kDiskNotReady);
-  try {
+  guard_memory(kOutOfMemory, [&] {
     Directory directory(drives_.directory(letter));
-    std::optional<std::string> found = directory.find(upper_case(dos_name));
+    std::optional<std::string> found = directory.find(ascii_upper(dos_name));
     if (!found) raise(kFileNotFound);
     if (::unlinkat(directory.fd(), found->c_str(), 0) != 0) raise_host(HostOp::Delete, errno);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 }  // namespace dl::host

@@ -32,12 +32,6 @@ int above_standard(int fd) {
   return moved;
 }
 
-PrinterStatus io_error() {
-  PrinterStatus status;
-  status.io_error = true;
-  return status;
-}
-
 // The child's signal state: every disposition default (an ignored SIGPIPE
 // would survive exec and confuse the command), nothing blocked, and a process
 // group of its own. `attributes` has been initialised.
@@ -98,7 +92,7 @@ SpoolerPrinter::~SpoolerPrinter() { finish(); }
 PrinterStatus SpoolerPrinter::send(std::uint8_t byte) {
   assert(!finished_);
   if (!started_) start();
-  if (pipe_ < 0) return io_error();
+  if (pipe_ < 0) return io_error_status();
   const WriteResult result = write_byte_before(pipe_, byte, deadline_after(timeout_seconds_));
   PrinterStatus status;
   status.timeout = result.outcome == WriteOutcome::TimedOut;
@@ -121,7 +115,7 @@ PrinterStatus SpoolerPrinter::finish() {
     if (ended == child_) {
       forget_child();
       if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) return {};
-      return io_error();
+      return io_error_status();
     }
     if (ended < 0 && errno != EINTR) {
       // Someone else reaped it; nothing more can be known.

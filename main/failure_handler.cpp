@@ -11,8 +11,8 @@ namespace dl {
 void handle_failure(Run& run) {
   ErrorCode code = run.trap.error_code();
   StepNumber step = run.trap.step_number();
-  if (code == kFileNotFound &&
-      step == kListingOpenStep) {  // step 910: a listing that does not exist
+  // Step 910: a listing that does not exist.
+  if (code == kFileNotFound && step == kListingOpenStep) {
     at(910, [&] { run.console.line(join("CAN'T OPEN ", run.listing_name)); });
     run.trap.continue_at(kListingReturnStep);
     return;

@@ -15,9 +15,6 @@ class Console;
 class DiskCatalogue;
 class FailureTrap;
 class ReportChannel;
-namespace host {
-class Disk;
-}
 
 struct Run {
   Console& console;

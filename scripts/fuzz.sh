@@ -3,6 +3,9 @@
 #   scripts/fuzz.sh [SECONDS]    default 60
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/ensure-packages.sh
+# The build's packages, and clang with its fuzzer runtime.
+ensure_packages "${dlaudit_packages[@]}" clang libclang-rt-dev
 seconds=${1:-60}
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DDLAUDIT_FUZZ=ON -DDLAUDIT_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

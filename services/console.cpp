@@ -49,12 +49,8 @@ class DeviceKeys : public KeyInput {
 // The console raises no code of its own; running out of memory while it works
 // is the one thing that can fail, and becomes "Out of string space".
 template <typename Body>
-auto guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfStringSpace);
-  }
+decltype(auto) guarded(Body&& body) {
+  return guard_memory(kOutOfStringSpace, body);
 }
 
 // A line end, "*Break*" at the start of a row, then program end.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/failure.h"
 #include "host/dos_name.h"
 #include "host/drive_map.h"
@@ -236,7 +237,7 @@ TEST_F(RealDiskTest, FilesOpenedForWritingAreNeverReachedThroughALink) {
           0);
     }
     RealDisk disk = make_disk();
-    std::string dos_name = upper_case(c.name);
+    std::string dos_name = ascii_upper(std::string_view(c.name));
     std::unique_ptr<BlockFile> file = disk.open('C', dos_name, c.access);
     EXPECT_EQ(file->size(), 0u);
     const std::uint8_t bytes[] = {'R', 'E', 'C'};

@@ -195,6 +195,35 @@ TEST(Run, FailuresAreReportedWithTheirSteps) {
   }
 }
 
+TEST(Run, FileNotFoundOutsideTheListingOpenIsAnError) {
+  // Only 53 at the listing's open is "CAN'T OPEN"; anywhere else it ends the
+  // run like every other code.
+  test::FakeDisk disk;
+  disk.put('C', "BBS.TMP", std::string(13, 'x'));
+  disk.fail(HostOp::Update, 1, ENOENT);  // the work file goes as it is opened
+  Result result = run(CatalogueKind::WorkFile, disk, "C\nF\nC\n\n\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(has_line(result.transcript, "ERROR  53  IN LINE  25 ")) << result.transcript;
+  EXPECT_EQ(result.transcript.find("CAN'T OPEN"), std::string::npos) << result.transcript;
+}
+
+TEST(Run, ListingTaggedMinusOneStillCountsAsNamed) {
+  // "DIR-1" is a download listing whose tag reads as -1: what it names is
+  // listed, so only the listing file itself is not found in a listing.
+  for (CatalogueKind kind : kBoth) {
+    test::FakeDisk disk;
+    disk.put('C', "ONLY.TXT", "x");
+    disk.put('C', "DIR-1", "DIR-1\r\nONLY.TXT    1 named here alone\r\n\x1a");
+    Result result = run(kind, disk, "C\nF\nC\n\n\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(has_line(result.transcript, "CHECKING C:DIR-1")) << result.transcript;
+    std::string expected = "DIR-1         ON DRIVE C NOT FOUND IN DIR\r\n";
+    if (kind == CatalogueKind::WorkFile)
+      expected = "BBS      TMP  ON DRIVE C NOT FOUND IN DIR\r\n" + expected;
+    EXPECT_EQ(report_of(disk), expected);
+  }
+}
+
 TEST(Run, MissingDriveDirectoryIsNotReady) {
   test::FakeDisk disk;
   disk.add_drive('D');

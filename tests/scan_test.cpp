@@ -79,7 +79,7 @@ TEST(DosPattern, InvalidSpecifications) {
   ASSERT_TRUE(pattern);
   EXPECT_EQ(pattern->drive, 'C');
   EXPECT_EQ(pattern->form83, "DIR??      ");
-  // Only the bytes before the code 0 are the specification.
+  // Only the bytes before the code 0 are the file spec.
   EXPECT_EQ(parse_dos_pattern("D:*.*\0junk"s, 'C')->drive, 'D');
 }
 

@@ -69,7 +69,7 @@ expect_report "ABCDEFGHI TX  IN C:DIR04 NOT FOUND ON DISK" \
   "DIR03         ON DRIVE C NOT FOUND IN DIR" \
   "DIR04         ON DRIVE C NOT FOUND IN DIR"
 
-## A download reply that makes no valid file specification ("C:*.*" gives
+## A download reply that makes no valid search pattern ("C:*.*" gives
 ## "C:*.*:DIR??", a second colon) finds no listing: no CHECKING line, no
 ## message, and the run goes on with the upload and system listings.
 for reply in 'C:*.*' 'C:*' 'C:DIR*/'; do

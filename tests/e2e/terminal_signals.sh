@@ -1,74 +1,54 @@
 #!/usr/bin/env bash
 ## On a real terminal (tmux), every signal that ends the process leaves the
 ## terminal as it was before the run, and the shell sees the signal as the
-## cause. SIGXFSZ does not end the run.
+## cause. SIGXFSZ does not end the run: a file size limit is a full disk.
 source "$(dirname "$0")/lib.bash"
 
-command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
-echo 'set -g default-terminal tmux-256color' >"$scratch/tmux.conf"
-trap 'tmux -S "$scratch/socket" kill-server >/dev/null 2>&1; rm -rf "$scratch"' EXIT
-tm() { tmux -S "$scratch/socket" -f "$scratch/tmux.conf" "$@"; }
+use_tmux
 
-# start NAME: dlaudit in its own 80x25 session, its pid in $scratch/NAME.pid.
+# start NAME PROGRAM...: in its own 80x25 session, run from $scratch/c.
 start() {
-  session=$1
   mkdir -p "$scratch/c"
-  cat >"$scratch/$session.sh" <<SCRIPT
-cd "$scratch/c"
-stty -a >"$scratch/$session.before"
-bash -c 'echo \$\$ >"$scratch/$session.pid"; exec "$DLAUDIT"'
-echo \$? >"$scratch/$session.status"
-stty -a >"$scratch/$session.after"
-exec sleep 600
-SCRIPT
-  tm new-session -d -s "$session" -x 80 -y 25 "bash $scratch/$session.sh"
+  cd "$scratch/c"
+  start_session "$@"
+  cd "$scratch"
 }
 
-screen() { tm capture-pane -p -t "$session"; }
+program_pid() { cat "$scratch/$session.pid"; }
 
-wait_for() {
-  for _ in $(seq 1 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "[$session] '$1' never appeared"
-  return 1
-}
-
-wait_for_end() {
-  for _ in $(seq 1 100); do
-    [[ -s "$scratch/$session.after" ]] && return 0
-    sleep 0.1
-  done
-  fail "[$session] the program did not end"
-  return 1
-}
-
-for signal in XCPU ALRM USR1 TERM HUP; do
+for signal in XCPU ALRM USR1 USR2 TERM HUP QUIT; do
   rm -rf "$scratch/c"
-  start "sig$signal"
+  start "sig$signal" 80 25 "$DLAUDIT"
   wait_for "ENTER ALL DRIVES TO SEARCH" || continue
-  kill -s "$signal" "$(cat "$scratch/$session.pid")"
+  kill -s "$signal" "$(program_pid)"
   wait_for_end || continue
-  status=$(cat "$scratch/$session.status")
-  [[ $status -gt 128 && $(kill -l $((status - 128))) == "$signal" ]] ||
-    fail "[$session] status $status, not death by SIG$signal"
-  diff -q "$scratch/$session.before" "$scratch/$session.after" >/dev/null ||
-    fail "[$session] the terminal's modes were not restored"
-  [[ $(tm display -p -t "$session" '#{cursor_flag}') == 1 ]] || fail "[$session] cursor hidden"
-  [[ $(tm display -p -t "$session" '#{scroll_region_upper},#{scroll_region_lower}') == 0,24 ]] ||
-    fail "[$session] scroll region left set"
+  expect_session_status $((128 + $(kill -l "$signal")))
+  expect_restored 25
 done
 
 ## SIGXFSZ is ignored: the dialogue goes on.
 rm -rf "$scratch/c"
-start xfsz
+start xfsz 80 25 "$DLAUDIT"
 if wait_for "ENTER ALL DRIVES TO SEARCH"; then
-  kill -s XFSZ "$(cat "$scratch/$session.pid")"
+  kill -s XFSZ "$(program_pid)"
   sleep 0.2
   tm send-keys -t xfsz Enter
   wait_for "(P/F/S)" || true
-  kill -s TERM "$(cat "$scratch/$session.pid")" 2>/dev/null || true
+  kill -s TERM "$(program_pid)" 2>/dev/null || true
+fi
+
+## Under a file size limit the work file's growth is "Disk full" at step 230:
+## the ERROR line, status 1, the terminal restored.
+rm -rf "$scratch/c"
+mkdir -p "$scratch/c"
+(cd "$scratch/c" && seq -f 'F%03g.DAT' 1 100 | xargs touch)
+printf '#!/usr/bin/env bash\nulimit -f 1\nexec "$@"\n' >"$scratch/limited"
+chmod +x "$scratch/limited"
+start limit 80 25 "$scratch/limited" "$DLAUDIT"
+if wait_for "ENTER ALL DRIVES TO SEARCH"; then
+  tm send-keys -t limit C Enter
+  wait_for "ERROR  61  IN LINE  230" || true
+  wait_for_end && expect_session_status 1 && expect_restored 25
 fi
 
 finish
