@@ -44,6 +44,8 @@ void SignalTail::write_out(int, void* context) {
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
   }
+  // Nothing may follow the image, however far the file had grown.
+  if (::ftruncate(tail.fd_, static_cast<off_t>(image.offset + image.count)) != 0) return;
 }
 
 }  // namespace dl::host

@@ -1,6 +1,7 @@
 // The bytes a file being written must end with should a signal end the
 // process now: kept ready for the fatal-signal handler (fatal_signals.h),
-// which writes them with one pwrite and nothing else.
+// which writes them with pwrite and cuts the file there with ftruncate, both
+// safe in a signal handler.
 //
 // Two images take turns: set() fills the one the handler is not looking at,
 // then turns the handler to it with one store, so that a signal in the middle

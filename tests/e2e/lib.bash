@@ -220,6 +220,17 @@ spooler_that_lingers() {
   echo "|echo \$\$ >>'$1'; sleep 300 & echo \$! >>'$1'; cat >/dev/null; sleep 300"
 }
 
+# wait_for_spooler FILE: that spooler has noted both its processes.
+wait_for_spooler() {
+  local _
+  for _ in $(seq 1 100); do
+    [[ -f "$1" && $(wc -l <"$1") == 2 ]] && return 0
+    sleep 0.05
+  done
+  fail "the spooler did not start"
+  return 1
+}
+
 # expect_spooler_gone FILE WHAT: every process of that spooler's group has
 # ended (a zombie that nobody reaps has ended too); stops what has not.
 expect_spooler_gone() {

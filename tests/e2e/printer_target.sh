@@ -41,7 +41,8 @@ expect_status 0
 ## stops its whole process group and reports Device Timeout at step 690.
 board
 rm -f "$scratch/spooler.pids"
-export DLAUDIT_PRINTER_TIMEOUT=0.3
+# Long enough for the spooler to note its processes on a busy machine.
+export DLAUDIT_PRINTER_TIMEOUT=1
 audit "$DLAUDIT" 'C\nP\nC\n\n\n' \
   --printer "$(spooler_that_lingers "$scratch/spooler.pids")"
 expect_status 1

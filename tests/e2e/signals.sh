@@ -78,7 +78,10 @@ for signal in HUP TERM; do
   rm -f "$scratch/spooler.pids"
   held "$DLAUDIT" 'C\nP\nC\nKYBD\n\n' \
     --printer "$(spooler_that_lingers "$scratch/spooler.pids")"
-  wait_for_line "CHECKING KYBD:DIR99" && end_held "$signal"
+  if wait_for_line "CHECKING KYBD:DIR99"; then
+    wait_for_spooler "$scratch/spooler.pids" || true
+    end_held "$signal"
+  fi
   expect_spooler_gone "$scratch/spooler.pids" "SIG$signal"
 done
 
