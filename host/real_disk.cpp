@@ -419,6 +419,10 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
         if (!found) return nullptr;
         std::optional<Descriptor> opened = open_for_reading(directory, *found);
         if (!opened) return nullptr;
+        // Files opened for reading are read from start to end; a read-ahead
+        // of the kernel's larger window serves that. Only advice: its
+        // failure changes nothing.
+        ::posix_fadvise(opened->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         return std::make_unique<HostFile>(std::move(*opened), Mapping::None);
       }
       case Access::ReadWrite: {

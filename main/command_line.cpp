@@ -35,6 +35,10 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
       options.help = true;
     } else if (name == "--version" && !value) {
       options.version = true;
+    } else if (name == "--same-content" && !value) {
+      options.content.same_content = true;
+    } else if (name == "--empty" && !value) {
+      options.content.empty = true;
     } else if (name == "--drive" || name == "--printer") {
       if (!value) {
         if (i + 1 >= argc) return name + " wants a value";
@@ -56,8 +60,9 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
 }
 
 std::string usage_text(const std::string& program) {
-  return "Usage: " + program +
-         " [--drive L=DIR]... [--printer TARGET]\n"
+  return "Usage: " + program + " [--drive L=DIR]... [--printer TARGET]\n" +
+         std::string(program.size() + 7, ' ') +
+         " [--same-content] [--empty]\n"
          "Audits a bulletin board's download area: every file on the drives you\n"
          "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
          "and the report's target are asked for on the console.\n"
@@ -67,6 +72,8 @@ std::string usage_text(const std::string& program) {
          "  --printer TARGET  the printer for the report: a device or file path,\n"
          "                    or '|COMMAND' to pipe it to a spooler ('|lp -d Q').\n"
          "                    Default: /dev/lp0 when it exists.\n"
+         "  --same-content    also report each file whose bytes equal an earlier one's\n"
+         "  --empty           also report each file of 0 bytes\n"
          "  --help            show this text\n"
          "  --version         show the version\n"
          "\n"

@@ -26,7 +26,8 @@
 
 namespace dl {
 
-int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console) {
+int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console,
+                const ContentChecks& checks) {
   bool printer_present = printer.present();
   if (printer_present) printer.initialise();
   console.prepare();
@@ -47,6 +48,8 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
           .search = search,
           .store = store,
           .work_file = kind == CatalogueKind::WorkFile ? &disk_store : nullptr,
+          .disk = disk,
+          .checks = checks,
           .tags = TagTable(store.capacity())};
 
   int status = kExitNormal;
@@ -109,7 +112,7 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
       host::make_printer(options.printer, host::printer_timeout_from_environment());
   std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
   Console console(*device);
-  return run_program(kind, disk, *printer, console);
+  return run_program(kind, disk, *printer, console, options.content);
 }
 
 }  // namespace dl

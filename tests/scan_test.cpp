@@ -145,7 +145,8 @@ TEST(FindFile, MissingDirectoryRaises71) {
   EXPECT_CODE(kDiskNotReady, search.FindFile("E:*.*\0"s, block));
 }
 
-TEST(FileKey, FromMatchNames) {
+// And back: the content checks open a catalogued file by its key.
+TEST(FileKey, FromMatchNamesAndBack) {
   struct Case {
     std::string name, key;
   } cases[] = {
@@ -156,6 +157,7 @@ TEST(FileKey, FromMatchNames) {
     SearchBlock block;
     std::copy(c.name.begin(), c.name.end(), block.bytes.begin() + SearchBlock::kNameOffset);
     EXPECT_EQ(file_key_of_match(block), c.key) << c.name;
+    EXPECT_EQ(dos_name_of_key(c.key), c.name) << c.key;
   }
 }
 

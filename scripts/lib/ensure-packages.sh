@@ -6,7 +6,7 @@
 #   ensure_packages "${dlaudit_packages[@]}" [MORE...]
 
 # What building and testing dlaudit needs on Debian 12: the compiler and CMake,
-# terminfo, GoogleTest, and the tools of the whole-run tests (tmux for the
+# terminfo, xxHash, GoogleTest, and the tools of the whole-run tests (tmux for the
 # terminal; groff, mandoc, man and col for the manual page). A new build or
 # test dependency goes here.
 # shellcheck disable=SC2034 # used by the scripts that source this file
@@ -15,6 +15,7 @@ dlaudit_packages=(
   make
   cmake
   libncurses-dev
+  libxxhash-dev
   libgtest-dev
   libgmock-dev
   tmux
