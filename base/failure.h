@@ -67,10 +67,11 @@ struct ProgramEnd {
 // did not finish its audit ends with a status of its own.
 enum ExitStatus : int {
   kExitNormal = 0,
-  kExitFailure = 1,    // the handler's ERROR line, or the failure stop
-  kExitUsage = 2,      // a bad command-line option; the console was never touched
-  kExitOverflow = 3,   // more files than the catalogue holds
-  kExitInputEnded = 4  // the scripted console input ended before the dialogue did
+  kExitFailure = 1,     // the handler's ERROR line, or the failure stop
+  kExitUsage = 2,       // a bad command-line option; the console was never touched
+  kExitOverflow = 3,    // more files than the catalogue holds
+  kExitInputEnded = 4,  // the scripted console input ended before the dialogue did
+  kExitLocked = 5       // another run holds drive C; nothing was touched
 };
 
 }  // namespace dl

@@ -25,6 +25,14 @@ class BlockFile {
   // failure may leave part of the bytes written.
   virtual void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) = 0;
   virtual std::uint64_t size() = 0;
+  // Should a signal end the process before the next call, the file is to end
+  // with these `count` bytes (at most 256) at `offset`; the signal's handler
+  // writes them there (fatal_signals.h). A file that cannot is left as it is.
+  virtual void set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+    (void)offset;
+    (void)bytes;
+    (void)count;
+  }
   // Releases the file; raises what the host reports then (as a write would).
   // Nothing may be called after it, whether it raised or not.
   virtual void close() = 0;

@@ -86,7 +86,8 @@ std::string usage_text(const std::string& program) {
          "\n"
          "Scripted runs read one answer a line from standard input.\n"
          "Exit status: 0 done or broken off by the operator; 1 a failure was\n"
-         "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out.\n";
+         "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out;\n"
+         "5 another run holds drive C.\n";
 }
 
 }  // namespace dl

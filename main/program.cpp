@@ -10,6 +10,8 @@
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
 #include "host/deadline_write.h"
+#include "host/directory_lock.h"
+#include "host/fatal_signals.h"
 #include "host/mapped_disk.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
@@ -88,8 +90,23 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
   // A reader of the transcript or a spooler that goes away is an error of that
   // one write, not the end of the run: the report is still made and closed.
   host::ignore_broken_pipe_signal();
+  host::catch_fatal_signals();
   host::DriveMap& drives = options.drives;
   if (!drives.has('C')) drives.set('C', ".");  // the working directory, unless mapped
+  if (options.printer) {
+    if (std::optional<std::string> refusal =
+            host::printer_target_refusal(*options.printer, drives)) {
+      std::cerr << program << ": --printer " << *refusal << "\n";
+      return kExitUsage;
+    }
+  }
+  // Two runs on one drive C would write one BBS.TMP and one BBS.ERR.
+  host::DirectoryLock drive_lock(drives.directory('C'));
+  if (drive_lock.state() == host::DirectoryLock::State::InUse) {
+    std::cerr << program << ": drive C: (" << drive_lock.where()
+              << ") is in use by another run of dlaudit or dlauditm\n";
+    return kExitLocked;
+  }
   host::MappedDisk disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
