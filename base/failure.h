@@ -85,6 +85,7 @@ enum ExitStatus : int {
   kExitUsage = 2,       // a bad command-line option; the console was never touched
   kExitOverflow = 3,    // more files than the catalogue holds
   kExitInputEnded = 4,  // the scripted console input ended before the dialogue did
+  kExitLocked = 5,      // another run holds drive C; nothing was touched
   kExitStrict = 6       // --strict: the audit finished, but a listing could not be opened
 };
 

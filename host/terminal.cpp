@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "host/break_notice.h"
 #include "host/break_signal.h"
 #include "host/cp437.h"
+#include "host/fatal_signals.h"
 #include "host/input_wait.h"
 #include "host/terminfo.h"
 #include "host/write_all.h"
@@ -21,10 +21,9 @@ namespace {
 constexpr int kOutputRows = 24;
 constexpr int kEscapeWaitMs = 100;
 
-// What a fatal signal's handler needs, prepared beforehand: a handler may only
-// make async-signal-safe calls (write, tcsetattr, raise).
+// What a fatal signal's cleanup needs, prepared beforehand: it may only make
+// async-signal-safe calls (write, tcsetattr).
 struct FatalRestore {
-  volatile sig_atomic_t armed = 0;
   int input_fd = -1;
   int output_fd = -1;
   termios modes{};
@@ -33,35 +32,20 @@ struct FatalRestore {
 };
 
 FatalRestore fatal_restore;
+int fatal_slot = -1;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
-constexpr int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
-struct sigaction fatal_previous[kFatalCount];
-
-void on_fatal_signal(int signal_number) {
-  if (fatal_restore.armed) {
-    fatal_restore.armed = 0;
-    if (write(fatal_restore.output_fd, fatal_restore.bytes, fatal_restore.length) < 0) {
-      // Nothing more can be done for the screen; the modes still matter.
-    }
-    tcsetattr(fatal_restore.input_fd, TCSANOW, &fatal_restore.modes);
+void restore_on_fatal_signal(int, void*) {
+  if (write(fatal_restore.output_fd, fatal_restore.bytes, fatal_restore.length) < 0) {
+    // Nothing more can be done for the screen; the modes still matter.
   }
-  // SA_RESETHAND has put back the default action; it acts once we return.
-  ::raise(signal_number);
+  tcsetattr(fatal_restore.input_fd, TCSANOW, &fatal_restore.modes);
 }
 
-void arm_fatal_signals() {
-  struct sigaction action {};
-  action.sa_handler = on_fatal_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &action, &fatal_previous[i]);
-}
+void arm_fatal_signals() { fatal_slot = add_fatal_cleanup(restore_on_fatal_signal, nullptr); }
 
 void disarm_fatal_signals() {
-  fatal_restore.armed = 0;
-  for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &fatal_previous[i], nullptr);
+  remove_fatal_cleanup(fatal_slot);
+  fatal_slot = -1;
 }
 
 Key extended(int scan) { return Key{Key::Kind::Extended, scan}; }
@@ -162,7 +146,6 @@ bool TerminalConsole::start() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   arm_fatal_signals();
-  fatal_restore.armed = 1;
   if (tcsetattr(input_fd_, TCSANOW, &raw) != 0) {
     disarm_fatal_signals();
     return false;

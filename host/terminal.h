@@ -18,10 +18,9 @@
 //
 // The cursor is hidden except while the line editor waits (civis, cnorm, and
 // cvvis for insert mode). Signals are the terminal's bell. Every way out of the
-// run restores the terminal: restore() at the end, and for SIGTERM, SIGHUP,
-// SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT a handler that writes a
-// prepared restore sequence and the saved modes, then re-raises the signal
-// with its default action.
+// run restores the terminal: restore() at the end, and for every signal that
+// ends the process a cleanup (fatal_signals.h) that writes a prepared restore
+// sequence and the saved modes before the signal takes its default action.
 #pragma once
 
 #include <termios.h>

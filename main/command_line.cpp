@@ -1,5 +1,6 @@
 #include "main/command_line.h"
 
+#include "host/fat/image_location.h"
 #include "host/printer_target.h"
 
 namespace dl {
@@ -10,6 +11,11 @@ std::optional<std::string> add_drive(const std::string& value, CommandLine& opti
   if (!mapping) {
     return "--drive wants LETTER=DIRECTORY with a letter A to Y, as in --drive D=/srv/bbs/dl, not "
            "'" +
+           value + "'";
+  }
+  if (host::fat::drive_target(mapping->directory).kind == host::fat::DriveKind::BadSelector) {
+    return "--drive: after the image's '@' comes a partition number, a /DIRECTORY of 8.3 "
+           "names, or both, as in D=board.img@2/FILES/DL, not '" +
            value + "'";
   }
   if (options.drives.has(mapping->letter)) {
@@ -70,15 +76,16 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
 }
 
 std::string usage_text(const std::string& program) {
-  return "Usage: " + program + " [--drive L=DIR]... [--printer TARGET] [--json FILE]\n" +
-         std::string(program.size() + 7, ' ') +
-         "[--unseen] [--fold-case] [--strict] [--same-content] [--empty]\n"
+  return "Usage: " + program +
+         " [OPTION]...\n"
          "Audits a bulletin board's download area: every file on the drives you\n"
          "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
          "and the report's target are asked for on the console.\n"
          "\n"
          "  --drive L=DIR     map drive letter L (A-Y) to directory DIR; repeatable.\n"
          "                    C: is the working directory unless mapped here.\n"
+         "  --drive L=IMAGE   a FAT disk image as a read-only drive; IMAGE@N/DIR takes\n"
+         "                    its partition N (else the first) and directory DIR.\n"
          "  --printer TARGET  the printer for the report: a device or file path,\n"
          "                    or '|COMMAND' to pipe it to a spooler ('|lp -d Q').\n"
          "                    Default: /dev/lp0 when it exists.\n"
@@ -92,8 +99,8 @@ std::string usage_text(const std::string& program) {
          "\n"
          "Scripted runs read one answer a line from standard input.\n"
          "Exit status: 0 done or broken off by the operator; 1 a failure was\n"
-         "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out; 6 --strict\n"
-         "and a listing could not be opened.\n";
+         "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out;\n"
+         "5 another run holds drive C; 6 --strict and a listing was missing.\n";
 }
 
 }  // namespace dl

@@ -28,7 +28,10 @@ void handle_failure(Run& run) {
     run.console.end_line();
   });
   at(930, [&] {
-    if (run.work_file != nullptr) {
+    // Only a work file that this run opened or made is removed: one that
+    // step 25 could not open is left as it was, and a drive that is not there
+    // is not asked again.
+    if (run.work_file != nullptr && run.work_file->opened()) {
       run.channels.close_all();
       try {
         run.channels.delete_file("BBS.TMP");

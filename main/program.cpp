@@ -11,10 +11,12 @@
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
 #include "host/deadline_write.h"
+#include "host/directory_lock.h"
+#include "host/fatal_signals.h"
+#include "host/mapped_disk.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
 #include "host/printer_timeout.h"
-#include "host/real_disk.h"
 #include "main/command_line.h"
 #include "main/json_report.h"
 #include "main/run.h"
@@ -99,9 +101,24 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
   // A reader of the transcript or a spooler that goes away is an error of that
   // one write, not the end of the run: the report is still made and closed.
   host::ignore_broken_pipe_signal();
+  host::catch_fatal_signals();
   host::DriveMap& drives = options.drives;
   if (!drives.has('C')) drives.set('C', ".");  // the working directory, unless mapped
-  host::RealDisk disk(drives, 'C');
+  if (options.printer) {
+    if (std::optional<std::string> refusal =
+            host::printer_target_refusal(*options.printer, drives)) {
+      std::cerr << program << ": --printer " << *refusal << "\n";
+      return kExitUsage;
+    }
+  }
+  // Two runs on one drive C would write one BBS.TMP and one BBS.ERR.
+  host::DirectoryLock drive_lock(drives.directory('C'));
+  if (drive_lock.state() == host::DirectoryLock::State::InUse) {
+    std::cerr << program << ": drive C: (" << drive_lock.where()
+              << ") is in use by another run of dlaudit or dlauditm\n";
+    return kExitLocked;
+  }
+  host::MappedDisk disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
   RunOptions run_options{.fold_case = options.fold_case,
@@ -123,13 +140,21 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
       std::cerr << program << ": --json " << *options.json << ": " << error << "\n";
       return kExitUsage;
     }
-    // FIXME: a fatal signal's cleanup is to call json->write_at_signal(signal)
-    // before the signal is raised again, so that a killed run leaves its document.
     run_options.listeners.push_back(json.get());
+  }
+  // A run killed by a signal leaves its document too, with the end "signal".
+  int json_cleanup = -1;
+  if (json) {
+    json_cleanup = host::add_fatal_cleanup(
+        [](int signal_number, void* report) {
+          static_cast<JsonReport*>(report)->write_at_signal(signal_number);
+        },
+        json.get());
   }
   std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
   Console console(*device);
   int status = run_program(kind, disk, *printer, console, run_options);
+  host::remove_fatal_cleanup(json_cleanup);
   if (json && !json->failure().empty()) {
     // A cron job that reads the document must not take an old one for this run's.
     std::cerr << program << ": --json " << json->path() << ": " << json->failure() << "\n";

@@ -13,11 +13,14 @@ bool refused(unsigned char c) {
 }
 
 // Fills one field of `width` from `part`: a '*' fills the rest with '?', the
-// field is cut at its width and blank-filled.
+// field is cut at its width and blank-filled. What follows a '*' is not used,
+// but a character that no pattern may hold makes it invalid there too.
 bool fill_field(const std::string& part, std::size_t width, std::string& out) {
-  std::string field;
   for (char c : part) {
     if (refused(static_cast<unsigned char>(c))) return false;
+  }
+  std::string field;
+  for (char c : part) {
     if (c == '*') {
       while (field.size() < width) field += '?';
       break;

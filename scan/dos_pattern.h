@@ -5,6 +5,9 @@
 //   "C:DIR??" => drive C, "DIR??   " + "   "   DIR, DIR7, DIR12, DIRAB; not DIR123, DIR1.TXT
 //   "DIR??"   => the current drive
 //   ":*.*", "CD:*.*", " :*.*", "C:A B" => not valid
+//   "C:*.*:DIR??", "C:*:DIR??", "C:DIR*/:DIR??" => not valid: a second ':', a '/'
+//                                      or '\' anywhere, also after a '*'
+//                                      (the download reply "C:*.*" makes the first)
 #pragma once
 
 #include <optional>

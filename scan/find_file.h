@@ -39,8 +39,8 @@ class FileSearch {
 
   host::Disk& disk_;
   std::uint8_t state_ = 0;
-  // The matching names of the directory when the search started, in byte
-  // order, so that a search walks one consistent listing.
+  // The matching names of the directory when the search started, in the
+  // drive's own order, so that a search walks one consistent listing.
   std::vector<std::string> snapshot_;
   std::uint16_t snapshot_id_ = 0;
 };

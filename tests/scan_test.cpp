@@ -71,7 +71,8 @@ TEST(DosPattern, WildcardMatching) {
 
 TEST(DosPattern, InvalidSpecifications) {
   for (std::string spec :
-       {":*.*", "CD:*.*", " :*.*", "1:*.*", ",:*.*", "C:A B", "C:.X", "C:A.B.C"}) {
+       {":*.*", "CD:*.*", " :*.*", "1:*.*", ",:*.*", "C:A B", "C:.X", "C:A.B.C", "C:*.*:DIR??",
+        "C:*:DIR??", "C:DIR*/:DIR??", "C:DIR*\\X", "C:*.*\\", "C:A*.B*:"}) {
     EXPECT_FALSE(parse_dos_pattern(spec + '\0', 'C')) << spec;
   }
   auto pattern = parse_dos_pattern("DIR??\0"s, 'C');

@@ -8,7 +8,8 @@
 # What building and testing dlaudit needs on Debian 12: the compiler and CMake,
 # terminfo, xxHash, the JSON library, GoogleTest, and the tools of the whole-run
 # tests (tmux for the terminal; jq for the JSON document; groff, mandoc, man and
-# col for the manual page). A new build or test dependency goes here.
+# col for the manual page; mkfs.fat and mtools for disk images). A new build or
+# test dependency goes here.
 # shellcheck disable=SC2034 # used by the scripts that source this file
 dlaudit_packages=(
   g++
@@ -25,6 +26,8 @@ dlaudit_packages=(
   mandoc
   man-db
   bsdextrautils
+  dosfstools
+  mtools
 )
 
 # ensure_packages PACKAGE...: returns when every PACKAGE is installed.

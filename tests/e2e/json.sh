@@ -144,6 +144,24 @@ expect_field '[.findings[] | select(.kind != "not_found_in_dir")]' \
   '[{"kind":"same_content","key":"B        ZIP","drive":"D","host_name":"B.ZIP","earlier_key":"A        ZIP","earlier_drive":"D","earlier_host_name":"a.zip","text":"B        ZIP  ON DRIVE D SAME CONTENT AS A        ZIP ON DRIVE D"},{"kind":"empty_on_disk","key":"EMPTY    TXT","drive":"D","host_name":"EMPTY.TXT","text":"EMPTY    TXT  ON DRIVE D EMPTY ON DISK"}]'
 expect_field '[.findings[].text]' "$(tr -d '\032\000\r' <"$scratch/c/BBS.ERR" | jq -R . | jq -sc .)"
 
+## A signal ends the run: the document as the run stood, its end "signal".
+board_c
+held "$DLAUDIT" 'C\nF\nC\nKYBD\n\n' --json "$json"
+wait_for_line "CHECKING KYBD:DIR99" && end_held TERM
+expect_field .end '{"how":"signal","signal":15,"exit_status":143}'
+expect_field .answers '{"drives":"C","output":"F","download":"C","upload":"KYBD","system":""}'
+expect_field .files 3  # A.TXT, DIR01 and BBS.TMP
+expect_field '[.listings[] | "\(.name) \(.result) \(.naming_lines)"]' \
+  '["C:DIR01 checked 2","KYBD:DIR99 unfinished 0"]'
+expect_field '[.findings[].text]' '["GONE     ZIP  IN C:DIR01 NOT FOUND ON DISK"]'
+expect_report "GONE     ZIP  IN C:DIR01 NOT FOUND ON DISK"
+## At the first prompt nothing is answered and nothing catalogued yet.
+board_c
+held "$DLAUDITM" '' --json "$json"
+wait_for_line "ENTER ALL DRIVES TO SEARCH " && end_held HUP
+expect_field '[.end, .answers.drives, .files, .listings, .findings]' \
+  '[{"how":"signal","signal":1,"exit_status":129},null,null,[],[]]'
+
 ## The old document is replaced whole, and nothing is left beside it.
 board_c
 echo 'an old document' >"$json"

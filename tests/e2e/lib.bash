@@ -86,7 +86,7 @@ expect_report() {
   want=$(stat -c %s "$expected")
   cmp -s -n "$want" "$report" "$expected" || {
     fail "BBS.ERR differs:"
-    diff <(head -c "$want" "$report" | od -c) <(od -c "$expected") | head -20 >&2
+    diff <(head -c "$want" "$report" | od -c) <(od -c "$expected") | head -20 >&2 || true
   }
   (((size + 127) / 128 == (want + 127) / 128)) || fail "BBS.ERR is $size bytes for $want bytes of report"
 }
@@ -98,6 +98,42 @@ expect_transcript_has() {
 
 expect_transcript_lacks() {
   ! grep -qF -- "$1" "$scratch/transcript" || fail "transcript has '$1'"
+}
+
+# Runs held open, to be ended by a signal.
+
+# held PROGRAM ANSWERS [OPTIONS...]: starts PROGRAM in $scratch/c with the
+# answers on a FIFO that stays open, so that the run waits for more; $held_pid.
+held() {
+  local program=$1 answers=$2
+  shift 2
+  rm -f "$scratch/hold"
+  mkfifo "$scratch/hold"
+  (cd "$scratch/c" && exec "$program" "$@" <"$scratch/hold" >"$scratch/transcript" 2>"$scratch/stderr") &
+  held_pid=$!
+  exec 3>"$scratch/hold"
+  printf '%b' "$answers" >&3
+}
+
+# wait_for_line TEXT: the held run's transcript has shown TEXT.
+wait_for_line() {
+  for _ in $(seq 1 100); do
+    grep -qxF -- "$1" "$scratch/transcript" && return 0
+    sleep 0.05
+  done
+  fail "'$1' never appeared"
+  return 1
+}
+
+# end_held SIGNAL: sends it and waits; expects the run to have died of it.
+end_held() {
+  kill -s "$1" "$held_pid"
+  status=0
+  # (Without the shell's own note of how its job died.)
+  { wait "$held_pid" || status=$?; } 2>/dev/null
+  exec 3>&-
+  if ((status > 128)) && [[ $(kill -l $((status - 128))) == "$1" ]]; then return; fi
+  fail "status $status after SIG$1, not death by SIG$1 ($(head -c 300 "$scratch/stderr"))"
 }
 
 # A real terminal through tmux: each test runs its own server, whose socket and
@@ -186,4 +222,64 @@ expect_restored() {
   [[ $(pane '#{scroll_region_upper},#{scroll_region_lower}') == "0,$((rows - 1))" ]] ||
     session_fail "scroll region left at $(pane '#{scroll_region_upper},#{scroll_region_lower}')"
   [[ $(pane '#{alternate_on}') == 0 ]] || session_fail "alternate screen in use"
+}
+
+require_root() {
+  ((EUID == 0)) || skip "needs root"
+}
+
+# audit_unprivileged PROGRAM ANSWERS [OPTIONS...]: as audit, but not as root:
+# a root run drops to nobody (with a copy of the program it can reach, and
+# drive C handed to it); anyone else runs as themselves.
+audit_unprivileged() {
+  local program=$1 answers=$2
+  shift 2
+  mkdir -p "$scratch/c"
+  if ((EUID != 0)); then
+    audit "$program" "$answers" "$@"
+    return
+  fi
+  mkdir -p "$scratch/bin"
+  cp "$program" "$scratch/bin/"
+  chmod 755 "$scratch" "$scratch/bin"
+  chown nobody: "$scratch/c"
+  status=0
+  (cd "$scratch/c" && printf '%b' "$answers" |
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$scratch/bin/$(basename "$program")" "$@" \
+      >"$scratch/transcript" 2>"$scratch/stderr") || status=$?
+}
+
+# spooler_that_lingers FILE: a --printer command that notes its process group
+# and a process it leaves running in the background in FILE, reads the job,
+# and then does not end.
+spooler_that_lingers() {
+  echo "|echo \$\$ >>'$1'; sleep 300 & echo \$! >>'$1'; cat >/dev/null; sleep 300"
+}
+
+# wait_for_spooler FILE: that spooler has noted both its processes.
+wait_for_spooler() {
+  local _
+  for _ in $(seq 1 100); do
+    [[ -f "$1" && $(wc -l <"$1") == 2 ]] && return 0
+    sleep 0.05
+  done
+  fail "the spooler did not start"
+  return 1
+}
+
+# expect_spooler_gone FILE WHAT: every process of that spooler's group has
+# ended (a zombie that nobody reaps has ended too); stops what has not.
+expect_spooler_gone() {
+  local pids pid state
+  mapfile -t pids <"$1"
+  ((${#pids[@]} == 2)) || { fail "$2: the spooler did not start"; return; }
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 1 100); do
+      state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) || state=gone
+      [[ "$state" == gone || "$state" == Z ]] && break
+      sleep 0.05
+    done
+    [[ "$state" == gone || "$state" == Z ]] || fail "$2: spooler process $pid still running"
+  done
+  kill -- "-${pids[0]}" 2>/dev/null || true
 }
