@@ -12,6 +12,7 @@
 #include "host/console_device.h"
 #include "host/deadline_write.h"
 #include "host/directory_lock.h"
+#include "host/drive_file.h"
 #include "host/fatal_signals.h"
 #include "host/mapped_disk.h"
 #include "host/printer.h"
@@ -127,6 +128,13 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
                          .content = options.content};
   std::unique_ptr<JsonReport> json;
   if (options.json) {
+    // The document replaces its file whole: never a file of the board.
+    if (std::optional<char> letter = host::drive_showing(*options.json, drives)) {
+      std::cerr << program << ": --json " << *options.json << ": is a file of drive " << *letter
+                << ": (" << drives.directory(*letter) << "); give it a name no drive shows, "
+                << "such as audit.json\n";
+      return kExitUsage;
+    }
     std::string error;
     json = JsonReport::create(*options.json,
                               {.program = program,

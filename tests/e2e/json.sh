@@ -177,4 +177,18 @@ status=0
 [[ ! -s "$scratch/out" ]] || fail "--json into a missing directory showed the console"
 [[ $(wc -l <"$scratch/err") == 1 ]] || fail "--json into a missing directory: $(cat "$scratch/err")"
 
+## Nor one that would replace a file of the board; a name no drive shows is
+## fine beside the board's files.
+board_c
+for target in BBS.ERR DIR01 "$scratch/c/../c/dir02" "$scratch/d/NEW.TXT"; do
+  audit "$DLAUDITM" 'C\nF\nC\n\n\n' --drive "D=$scratch/d" --json "$target"
+  expect_status 2
+  [[ ! -s "$scratch/transcript" ]] || fail "--json $target showed the console"
+  grep -q "is a file of drive" "$scratch/stderr" || fail "--json $target: $(cat "$scratch/stderr")"
+done
+[[ ! -e "$scratch/c/BBS.ERR" ]] || fail "a refused --json still ran"
+audit "$DLAUDITM" 'C\nF\nC\n\n\n' --json audit.json
+expect_status 0
+jq -e '.end.how == "normal"' "$scratch/c/audit.json" >/dev/null || fail "no audit.json beside the board"
+
 finish
