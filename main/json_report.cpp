@@ -113,7 +113,9 @@ JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading&
              ",\n\"options\":" +
              dump(Json{{"fold_case", heading.fold_case},
                        {"unseen", heading.unseen},
-                       {"strict", heading.strict}}) +
+                       {"strict", heading.strict},
+                       {"same_content", heading.same_content},
+                       {"empty", heading.empty}}) +
              ",\n\"drives\":" + dump(drives) + ",\n";
   render_answers();
   files_text_ = "\"files\":null,\n";

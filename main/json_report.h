@@ -2,7 +2,8 @@
 // however it ends, in place of whatever FILE held (host/replacing_file.h).
 //
 //   {"program":"dlaudit","version":"1.0.0",
-//    "options":{"fold_case":false,"unseen":false,"strict":false},
+//    "options":{"fold_case":false,"unseen":false,"strict":false,
+//               "same_content":false,"empty":false},
 //    "drives":{"C":".","D":"/srv/bbs/dl"},
 //    "answers":{"drives":"DEF","output":"F","download":"D","upload":"E","system":"F"},
 //    "files":18,
@@ -47,6 +48,8 @@ class JsonReport : public RunListener {
     bool fold_case = false;
     bool unseen = false;
     bool strict = false;
+    bool same_content = false;
+    bool empty = false;
   };
 
   // Makes the document's temporary file at once; none, with the reason in

@@ -142,7 +142,9 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
                                .drives = drives,
                                .fold_case = options.fold_case,
                                .unseen = options.unseen,
-                               .strict = options.strict},
+                               .strict = options.strict,
+                               .same_content = options.content.same_content,
+                               .empty = options.content.empty},
                               disk, error);
     if (!json) {
       std::cerr << program << ": --json " << *options.json << ": " << error << "\n";

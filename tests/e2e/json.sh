@@ -140,6 +140,7 @@ echo same >"$scratch/d/B.ZIP"
 : >"$scratch/d/EMPTY.TXT"
 audit "$DLAUDITM" 'D\nF\n\n\n\n' --drive "D=$scratch/d" --same-content --empty --json "$json"
 expect_status 0
+expect_field .options '{"fold_case":false,"unseen":false,"strict":false,"same_content":true,"empty":true}'
 expect_field '[.findings[] | select(.kind != "not_found_in_dir")]' \
   '[{"kind":"same_content","key":"B        ZIP","drive":"D","host_name":"B.ZIP","earlier_key":"A        ZIP","earlier_drive":"D","earlier_host_name":"a.zip","text":"B        ZIP  ON DRIVE D SAME CONTENT AS A        ZIP ON DRIVE D"},{"kind":"empty_on_disk","key":"EMPTY    TXT","drive":"D","host_name":"EMPTY.TXT","text":"EMPTY    TXT  ON DRIVE D EMPTY ON DISK"}]'
 expect_field '[.findings[].text]' "$(tr -d '\032\000\r' <"$scratch/c/BBS.ERR" | jq -R . | jq -sc .)"
