@@ -40,7 +40,12 @@ std::unique_ptr<ReplacingFile> ReplacingFile::begin(const std::string& path, std
   // A name left by an earlier run of the same process number is not ours to
   // write through: take the next one.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+    std::string temporary = stem;
+    if (attempt > 0) {
+      temporary += '-';
+      temporary += std::to_string(attempt);
+    }
+    temporary += ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       return std::unique_ptr<ReplacingFile>(new ReplacingFile(path, temporary, fd));
