@@ -22,4 +22,10 @@ std::string_view cp437_glyph(unsigned char byte);
 //   U+0041 => 0x41   U+00E9 => 0x82   U+263A => 0x01   U+20AC => -1
 int cp437_byte(char32_t code_point);
 
+// The ASCII look-alike of a byte's glyph, for a terminal that cannot show the
+// glyph itself: one printable ASCII character (0x20-0x7E).
+//   0x41 => 'A'   0x82 "é" => 'e'   0x9C "£" => 'L'   0xB3 "│" => '|'
+//   0xC4 "─" => '-'   0xDA "┌" => '+'   0xDB "█" => '#'   0x1A "→" => '>'
+char cp437_ascii(unsigned char byte);
+
 }  // namespace dl

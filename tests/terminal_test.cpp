@@ -47,7 +47,9 @@ class Pty : public ::testing::Test {
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(master_, TIOCSWINSZ, &size);
   }
-  std::unique_ptr<TerminalConsole> open_terminal() { return TerminalConsole::open(slave_, slave_); }
+  std::unique_ptr<TerminalConsole> open_terminal() {
+    return TerminalConsole::open({slave_, slave_, -1}, GlyphEncoding::utf8());
+  }
   void type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -165,7 +167,7 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::unique_ptr<TerminalConsole> terminal = TerminalConsole::open(slave_, slave_);
+    std::unique_ptr<TerminalConsole> terminal = open_terminal();
     if (terminal == nullptr) _exit(77);
     ::raise(SIGTERM);
     _exit(4);

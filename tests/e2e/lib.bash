@@ -12,6 +12,18 @@ fail() {
   failures=$((failures + 1))
 }
 
+# skip REASON: this test cannot run on this machine. ctest shows it as skipped
+# (status 77); with DLAUDIT_NO_SKIP set, as in CI where every tool is
+# installed, it fails instead.
+skip() {
+  if [[ -n "${DLAUDIT_NO_SKIP:-}" ]]; then
+    echo "FAIL: cannot run here, and DLAUDIT_NO_SKIP is set: $*" >&2
+    exit 1
+  fi
+  echo "SKIP: $*"
+  exit 77
+}
+
 # finish: the test's exit status.
 finish() {
   if ((failures > 0)); then
@@ -87,3 +99,117 @@ expect_transcript_has() {
 expect_transcript_lacks() {
   ! grep -qF -- "$1" "$scratch/transcript" || fail "transcript has '$1'"
 }
+
+# A real terminal through tmux: each test runs its own server, whose socket and
+# configuration live in $scratch. Each session runs one program; the helpers
+# below look at the session named by $session.
+
+# use_tmux: starts using tmux (skips the test without it).
+use_tmux() {
+  command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
+  echo 'set -g default-terminal tmux-256color' >"$scratch/tmux.conf"
+  trap 'tmux -S "$scratch/socket" kill-server >/dev/null 2>&1; rm -rf "$scratch"' EXIT
+}
+
+tm() { tmux -S "$scratch/socket" -f "$scratch/tmux.conf" "$@"; }
+screen() { tm capture-pane -p -t "$session"; }
+pane() { tm display -p -t "$session" "$1"; }
+
+# session_fail MESSAGE: a failed check, with the session's screen.
+session_fail() {
+  fail "[$session] $*"
+  screen | sed 's/^/  | /' >&2
+}
+
+# start_session NAME COLUMNS ROWS PROGRAM [ARGUMENT...]: runs the program in a
+# new session of that size, in the current directory. The pane's shell notes
+# the program's process id ($scratch/NAME.pid), the terminal's modes before and
+# after (NAME.before, NAME.after) and the exit status (NAME.status), then stays.
+start_session() {
+  session=$1
+  local columns=$2 rows=$3
+  shift 3
+  local base
+  base=$(printf '%q' "$scratch/$session")
+  cat >"$scratch/$session.sh" <<SCRIPT
+stty -a >$base.before
+(echo \$BASHPID >$base.pid && exec $(printf '%q ' "$@"))
+echo \$? >$base.status
+stty -a >$base.after
+exec sleep 600
+SCRIPT
+  tm new-session -d -s "$session" -x "$columns" -y "$rows" -c "$PWD" "bash $base.sh"
+}
+
+# on_screen TEXT: some line of the screen holds TEXT.
+on_screen() { grep -qF -- "$1" <<<"$(screen)"; }
+
+# line_on_screen LINE: a whole line of the screen is LINE.
+line_on_screen() { grep -qxF -- "$1" <<<"$(screen)"; }
+
+# wait_for TEXT: waits up to 10 s for TEXT on the screen.
+wait_for() {
+  local _
+  for _ in $(seq 1 100); do
+    on_screen "$1" && return 0
+    sleep 0.1
+  done
+  session_fail "'$1' never appeared"
+  return 1
+}
+
+# wait_for_end: waits up to 10 s for the program to end.
+wait_for_end() {
+  local _
+  for _ in $(seq 1 100); do
+    [[ -s "$scratch/$session.after" ]] && return 0
+    sleep 0.1
+  done
+  session_fail "the program did not end"
+  return 1
+}
+
+# expect_session_status N: the program ended with status N.
+expect_session_status() {
+  local ended
+  ended=$(cat "$scratch/$session.status")
+  [[ "$ended" == "$1" ]] || session_fail "exit status $ended, expected $1"
+}
+
+# expect_restored ROWS: the terminal is as the program found it: modes, cursor,
+# keypad, scroll region, and its own screen, not the alternate one.
+expect_restored() {
+  local rows=$1
+  cmp -s "$scratch/$session.before" "$scratch/$session.after" || session_fail "stty -a differs after the run"
+  [[ $(pane '#{cursor_flag}') == 1 ]] || session_fail "cursor not visible after the run"
+  [[ $(pane '#{keypad_cursor_flag}#{keypad_flag}') == 00 ]] || session_fail "keypad mode left on"
+  [[ $(pane '#{scroll_region_upper},#{scroll_region_lower}') == "0,$((rows - 1))" ]] ||
+    session_fail "scroll region left at $(pane '#{scroll_region_upper},#{scroll_region_lower}')"
+  [[ $(pane '#{alternate_on}') == 0 ]] || session_fail "alternate screen in use"
+}
+
+# start_logged_session NAME COLUMNS ROWS PROGRAM [ARGUMENT...]: start_session,
+# with every byte the program sends to the terminal logged in $scratch/NAME.log
+# (the program starts once the log is running).
+start_logged_session() {
+  local name=$1 columns=$2 rows=$3
+  shift 3
+  local go=$scratch/$name.go
+  start_session "$name" "$columns" "$rows" bash -c \
+    'while [[ ! -e $1 ]]; do sleep 0.02; done; shift; exec "$@"' _ "$go" "$@"
+  tm pipe-pane -t "$session" -o "cat >>$(printf '%q' "$scratch/$name.log")"
+  touch "$go"
+}
+
+# pane_history: the session's history and screen, wrapped lines joined.
+pane_history() { tm capture-pane -p -J -S - -t "$session"; }
+
+# answer PROMPT KEY...: waits for PROMPT on the screen, then types the keys.
+answer() {
+  local prompt=$1
+  shift
+  wait_for "$prompt" && tm send-keys -t "$session" "$@"
+}
+
+# program_pid: the process id of the session's program.
+program_pid() { cat "$scratch/$session.pid"; }
