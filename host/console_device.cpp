@@ -27,7 +27,8 @@ std::unique_ptr<ConsoleDevice> open_console_device() {
     return with_transcript ? std::make_unique<Transcript>(STDOUT_FILENO) : nullptr;
   };
   GlyphEncoding encoding = GlyphEncoding::for_environment();
-  if (std::unique_ptr<TerminalConsole> terminal = TerminalConsole::open(fds, encoding, transcript()))
+  if (std::unique_ptr<TerminalConsole> terminal =
+          TerminalConsole::open(fds, encoding, transcript()))
     return terminal;
   if (std::unique_ptr<LineConsole> line = LineConsole::open(fds, encoding, transcript()))
     return line;

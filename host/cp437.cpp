@@ -40,14 +40,14 @@ constexpr std::array<char16_t, 129> kHighGlyphs = {
 // look-alikes, lines become - | = and their joints +, shades and blocks #.
 constexpr char kLowAscii[] = " oo*****#o#%%&&*><|!PS_|^v><L-^v";
 constexpr char kHighAscii[] =
-    "^"                 // 7F
-    "CueaaaaceeeiiiAA"  // 80-8F
-    "EaAooouuyOUcLYPf"  // 90-9F
-    "aiounNao?--%%!<>"  // A0-AF
-    "###|++++++|+++++"  // B0-BF
-    "++++-++++++++=++"  // C0-CF
-    "+++++++++++#####"  // D0-DF
-    "aBGpSsutFOOd8fen"  // E0-EF
+    "^"                  // 7F
+    "CueaaaaceeeiiiAA"   // 80-8F
+    "EaAooouuyOUcLYPf"   // 90-9F
+    "aiounNao?--%%!<>"   // A0-AF
+    "###|++++++|+++++"   // B0-BF
+    "++++-++++++++=++"   // C0-CF
+    "+++++++++++#####"   // D0-DF
+    "aBGpSsutFOOd8fen"   // E0-EF
     "=+><||/~o..vn2# ";  // F0-FF
 static_assert(sizeof kLowAscii == 32 + 1 && sizeof kHighAscii == 129 + 1);
 

@@ -39,7 +39,8 @@ std::string converted(iconv_t converter, std::string_view utf8) {
   std::size_t out_left = sizeof output;
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   if (iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) return "";
-  if (iconv(converter, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) return "";
+  if (iconv(converter, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1))
+    return "";
   return std::string(output, out);
 }
 

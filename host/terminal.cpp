@@ -201,9 +201,7 @@ int TerminalConsole::terminal_row(int row, int column) const {
   return at < terminal_rows_ ? at : -1;
 }
 
-int TerminalConsole::terminal_column(int column) const {
-  return (column - 1) % terminal_columns_;
-}
+int TerminalConsole::terminal_column(int column) const { return (column - 1) % terminal_columns_; }
 
 int TerminalConsole::scroll_bottom() const {
   if (!region_) return terminal_rows_ - 1;

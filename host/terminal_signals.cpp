@@ -155,8 +155,8 @@ void set_restore_bytes(std::string_view bytes) {
   sigset_t handled = handled_signals();
   sigset_t previous;
   sigprocmask(SIG_BLOCK, &handled, &previous);
-  std::size_t length = bytes.size() < sizeof terminal.restore_bytes ? bytes.size()
-                                                                     : sizeof terminal.restore_bytes;
+  std::size_t length =
+      bytes.size() < sizeof terminal.restore_bytes ? bytes.size() : sizeof terminal.restore_bytes;
   std::memcpy(terminal.restore_bytes, bytes.data(), length);
   terminal.restore_length = length;
   sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -148,7 +148,8 @@ TextValue Console::prompted_input(const TextValue& prompt) {
       state_->device.set_cursor_shape(host::CursorShape::Hidden);
       // The transcript shows the line once, as it was finally edited.
       if (state_->transcript) {
-        for (char byte : edited.text) state_->transcript->put_glyph(static_cast<unsigned char>(byte));
+        for (char byte : edited.text)
+          state_->transcript->put_glyph(static_cast<unsigned char>(byte));
       }
       if (edited.end == LineEnd::Break) end_by_break(kExitNormal);
       if (edited.end == LineEnd::InputEnded) end_by_break(kExitInputEnded);

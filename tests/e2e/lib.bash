@@ -213,3 +213,11 @@ answer() {
 
 # program_pid: the process id of the session's program.
 program_pid() { cat "$scratch/$session.pid"; }
+
+# "${own_job[@]}" PROGRAM [ARGUMENT...] runs PROGRAM as a job of its own in the
+# terminal's foreground, as an interactive shell starts a command: SIGTSTP stops
+# it (a program in the session leader's group would never stop), and nothing
+# takes the terminal from it while it is stopped.
+own_job=(perl -MPOSIX -e '$SIG{TTOU} = "IGNORE";
+  setpgid(0, 0) && tcsetpgrp(0, getpgrp()) or die "no job of its own: $!\n";
+  $SIG{TTOU} = "DEFAULT"; exec @ARGV or die "$ARGV[0]: $!\n"')
