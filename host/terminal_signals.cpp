@@ -83,6 +83,13 @@ void on_continue(int) {
 
 void on_resize(int) { resized.store(true); }
 
+// A signal the program was started with ignored (SIGHUP under nohup, SIGTSTP
+// from a shell without job control) stays ignored.
+void arm(int signal_number, const struct sigaction& action, struct sigaction* previous) {
+  sigaction(signal_number, nullptr, previous);
+  if (previous->sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+}
+
 void arm_signals() {
   stop_action = {};
   stop_action.sa_handler = on_stop;
@@ -90,18 +97,18 @@ void arm_signals() {
   sigaddset(&stop_action.sa_mask, SIGCONT);
   sigaddset(&stop_action.sa_mask, SIGWINCH);
   stop_action.sa_flags = 0;
-  sigaction(SIGTSTP, &stop_action, &stop_previous);
+  arm(SIGTSTP, stop_action, &stop_previous);
 
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = on_continue;
-  sigaction(SIGCONT, &action, &continue_previous);
+  arm(SIGCONT, action, &continue_previous);
   action.sa_handler = on_resize;
-  sigaction(SIGWINCH, &action, &resize_previous);
+  arm(SIGWINCH, action, &resize_previous);
 
   action.sa_handler = on_fatal_signal;
   action.sa_flags = SA_RESETHAND;
-  for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &action, &fatal_previous[i]);
+  for (int i = 0; i < kFatalCount; ++i) arm(kFatalSignals[i], action, &fatal_previous[i]);
 }
 
 void disarm_signals() {
