@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "audit/listing_key.h"
+#include "audit/listing_reader.h"
 #include "audit/lookup.h"
 #include "base/failure.h"
 #include "services/channels.h"
@@ -26,23 +26,12 @@ void read_listing(ListingAudit& audit) {
   Channels& channels = audit.channels;
   at(kListingOpenStep,
      [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
-  // The first line is a header. A listing file without any data is a listing
-  // without lines, not a reason to stop the audit.
-  at(1180, [&] {
-    bool empty_file = channels.target(ListingAudit::kChannel) == ChannelTarget::DiskFile &&
-                      channels.end_of_input(ListingAudit::kChannel);
-    if (!empty_file) channels.read_line(ListingAudit::kChannel);
-  });
-  for (;;) {
-    if (at(1190, [&] { return channels.end_of_input(ListingAudit::kChannel); })) break;
-    TextValue line = at(1200, [&] { return channels.read_line(ListingAudit::kChannel); });
-    if (!names_a_file(line)) continue;
-    TextValue key = listing_key(line);
+  read_listing_keys(channels, ListingAudit::kChannel, [&](const TextValue& key, int) {
     at(1320, [&] {
       record_finding(lookup(audit.store, audit.count, key), key, audit.listing_name, audit.tags,
                      audit.report);
     });
-  }
+  });
   at(1340, [&] { channels.close(ListingAudit::kChannel); });
 }
 

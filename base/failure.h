@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "base/error_codes.h"
@@ -40,6 +41,18 @@ decltype(auto) at(StepNumber step, Body&& body) {
   }
 }
 
+// Runs `body`; the allocator's refusal inside it raises `code` instead, the
+// code the operation's own rule names: 7 "Out of memory" for files and
+// channels, 14 "Out of string space" for texts.
+template <typename Body>
+decltype(auto) guard_memory(ErrorCode code, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    raise(code);
+  }
+}
+
 // The message text of a code, as the failure stop shows it; "Unprintable
 // error" for every code without a text of its own.
 const char* message_text(ErrorCode code);
@@ -54,10 +67,11 @@ struct ProgramEnd {
 // did not finish its audit ends with a status of its own.
 enum ExitStatus : int {
   kExitNormal = 0,
-  kExitFailure = 1,    // the handler's ERROR line, or the failure stop
-  kExitUsage = 2,      // a bad command-line option; the console was never touched
-  kExitOverflow = 3,   // more files than the catalogue holds
-  kExitInputEnded = 4  // the scripted console input ended before the dialogue did
+  kExitFailure = 1,     // the handler's ERROR line, or the failure stop
+  kExitUsage = 2,       // a bad command-line option; the console was never touched
+  kExitOverflow = 3,    // more files than the catalogue holds
+  kExitInputEnded = 4,  // the scripted console input ended before the dialogue did
+  kExitLocked = 5       // another run holds drive C; nothing was touched
 };
 
 }  // namespace dl

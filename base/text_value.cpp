@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/failure.h"
 
 namespace dl {
@@ -17,20 +18,12 @@ std::size_t store_limit = std::numeric_limits<std::size_t>::max();
 // Every new text is made here, so that the store's refusal is code 14.
 TextValue make_text(const char* bytes, std::size_t count) {
   if (count > store_limit) raise(kOutOfStringSpace);
-  try {
-    return TextValue(bytes, count);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfStringSpace);
-  }
+  return guard_memory(kOutOfStringSpace, [&] { return TextValue(bytes, count); });
 }
 
 TextValue make_filled(std::size_t count, char byte) {
   if (count > store_limit) raise(kOutOfStringSpace);
-  try {
-    return TextValue(count, byte);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfStringSpace);
-  }
+  return guard_memory(kOutOfStringSpace, [&] { return TextValue(count, byte); });
 }
 
 bool skipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -47,10 +40,6 @@ Order compare(const TextValue& left, const TextValue& right) {
   if (left.size() < right.size()) return Order::Less;
   if (left.size() > right.size()) return Order::Greater;
   return Order::Equal;
-}
-
-bool less(const TextValue& left, const TextValue& right) {
-  return compare(left, right) == Order::Less;
 }
 
 bool greater(const TextValue& left, const TextValue& right) {
@@ -114,95 +103,117 @@ TextValue number_to_text(int value) {
   return make_text(written.data(), written.size());
 }
 
-double text_to_number(const TextValue& source) {
-  // Works on a copy, as the store does.
-  TextValue text = make_text(source.data(), source.size());
-  std::size_t at = 0;
-  auto peek = [&]() -> int {
-    while (at < text.size() && skipped(text[at])) ++at;
-    return at < text.size() ? static_cast<unsigned char>(text[at]) : -1;
-  };
-  auto upper = [](int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; };
+namespace {
 
-  double value = 0;
-  bool have_value = false;
-
-  if (peek() == '&') {
-    ++at;
-    int base = 8;
-    int c = upper(peek());
-    if (c == 'H') {
-      base = 16;
-      ++at;
-    } else if (c == 'O') {
-      ++at;
-    }
-    std::uint32_t pattern = 0;
-    for (;;) {
-      int d = upper(peek());
-      int digit = -1;
-      if (d >= '0' && d <= '9') digit = d - '0';
-      if (base == 16 && d >= 'A' && d <= 'F') digit = d - 'A' + 10;
-      if (digit < 0 || digit >= base) break;
-      pattern = pattern * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-      if (pattern > 0xFFFF) raise(kOverflow);
-      ++at;
-    }
-    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern));
-    have_value = true;
+// A number's text as text_to_number reads it: blanks, tabs and line feeds are
+// passed over wherever they stand.
+class NumberReader {
+ public:
+  explicit NumberReader(const TextValue& text) : text_(text) {}
+  // The next byte that counts, or -1 at the end.
+  int peek() {
+    while (at_ < text_.size() && skipped(text_[at_])) ++at_;
+    return at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : -1;
   }
+  void take() { ++at_; }
 
-  std::string number;  // sign, digits and one point, for strtod
-  if (!have_value) {
-    int c = peek();
-    if (c == '-' || c == '+') {
+ private:
+  const TextValue& text_;
+  std::size_t at_ = 0;
+};
+
+// What follows "&": "H1F" hexadecimal, "O17" or "17" octal, digits up to the
+// first that the base does not have. A 16-bit pattern, read as signed.
+double read_pattern(NumberReader& reader) {
+  int base = 8;
+  int c = ascii_upper(reader.peek());
+  if (c == 'H') {
+    base = 16;
+    reader.take();
+  } else if (c == 'O') {
+    reader.take();
+  }
+  std::uint32_t pattern = 0;
+  for (;;) {
+    int d = ascii_upper(reader.peek());
+    int digit = -1;
+    if (d >= '0' && d <= '9') digit = d - '0';
+    if (base == 16 && d >= 'A' && d <= 'F') digit = d - 'A' + 10;
+    if (digit < 0 || digit >= base) break;
+    pattern = pattern * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+    if (pattern > 0xFFFF) raise(kOverflow);
+    reader.take();
+  }
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern));
+}
+
+// A sign, digits and at most one point, as they stand, for strtod.
+std::string read_decimal(NumberReader& reader) {
+  std::string number;
+  int c = reader.peek();
+  if (c == '-' || c == '+') {
+    number += static_cast<char>(c);
+    reader.take();
+  }
+  bool point = false;
+  for (c = reader.peek();; c = reader.peek()) {
+    if (c >= '0' && c <= '9') {
       number += static_cast<char>(c);
-      ++at;
+    } else if (c == '.' && !point) {
+      point = true;
+      number += '.';
+    } else {
+      break;
     }
-    bool point = false;
-    for (;;) {
-      c = peek();
-      if (c >= '0' && c <= '9') {
-        number += static_cast<char>(c);
-      } else if (c == '.' && !point) {
-        point = true;
-        number += '.';
-      } else {
-        break;
-      }
-      ++at;
-    }
+    reader.take();
   }
+  return number;
+}
 
+// What ends the number: a type mark %, # or ! (power 0), or E or D with an
+// optional sign and digits (the power of ten they give).
+long read_exponent(NumberReader& reader) {
   long exponent = 0;
-  int mark = upper(peek());
+  int mark = ascii_upper(reader.peek());
   if (mark == '%' || mark == '#' || mark == '!') {
-    ++at;
+    reader.take();
   } else if (mark == 'E' || mark == 'D') {
-    ++at;
+    reader.take();
     int sign = 1;
-    int c = peek();
+    int c = reader.peek();
     if (c == '-' || c == '+') {
       if (c == '-') sign = -1;
-      ++at;
+      reader.take();
     }
-    for (c = peek(); c >= '0' && c <= '9'; c = peek()) {
+    for (c = reader.peek(); c >= '0' && c <= '9'; c = reader.peek()) {
       if (exponent < 100000) exponent = exponent * 10 + (c - '0');
-      ++at;
+      reader.take();
     }
     exponent *= sign;
   }
+  return exponent;
+}
 
-  if (!have_value) {
-    bool any_digit = number.find_first_of("0123456789") != std::string::npos;
-    if (!any_digit) return 0;
+}  // namespace
+
+double text_to_number(const TextValue& source) {
+  // Works on a copy, as the store does.
+  TextValue text = make_text(source.data(), source.size());
+  NumberReader reader(text);
+  double value = 0;
+  if (reader.peek() == '&') {
+    reader.take();
+    value = read_pattern(reader);
+    long exponent = read_exponent(reader);
+    if (exponent != 0) value = value * std::pow(10.0, static_cast<double>(exponent));
+  } else {
+    std::string number = read_decimal(reader);
+    long exponent = read_exponent(reader);
+    if (number.find_first_of("0123456789") == std::string::npos) return 0;
     if (number.back() == '.') number += '0';
     number += 'e' + std::to_string(exponent);
     value = std::strtod(number.c_str(), nullptr);
-  } else if (exponent != 0) {
-    value = value * std::pow(10.0, static_cast<double>(exponent));
   }
-
   const double range = std::ldexp(1.0, 127);
   if (!std::isfinite(value) || std::fabs(value) >= range) raise(kOverflow);
   if (std::fabs(value) < std::ldexp(1.0, -128)) value = 0;
@@ -214,7 +225,5 @@ std::int16_t real_to_integer(double value) {
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) raise(kOverflow);
   return static_cast<std::int16_t>(rounded);
 }
-
-void exchange(TextValue& a, TextValue& b) { std::swap(a, b); }
 
 }  // namespace dl

@@ -25,7 +25,6 @@ enum class Order { Less, Equal, Greater };
 //   ""   , "A"    => Less        "AB", "AB "  => Less
 //   "Z"  , "a"    => Less        "\x80", "\x7f" => Greater
 Order compare(const TextValue& left, const TextValue& right);
-bool less(const TextValue& left, const TextValue& right);
 bool greater(const TextValue& left, const TextValue& right);
 
 //   lengths adding up to more than 32767 => code 5
@@ -68,8 +67,6 @@ double text_to_number(const TextValue& text);
 // Rounds halves away from zero: 2.5 => 3, -0.5 => -1.
 //   32767.5 => code 6   -32768.4 => -32768   -32768.5 => code 6
 std::int16_t real_to_integer(double value);
-
-void exchange(TextValue& a, TextValue& b);
 
 // The largest text the store may make, for tests of code 14; a larger
 // result, or one the allocator refuses, raises code 14.

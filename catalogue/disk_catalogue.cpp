@@ -9,6 +9,7 @@ DiskCatalogue::DiskCatalogue(Channels& channels) : channels_(channels) {}
 
 void DiskCatalogue::open() {
   at(25, [&] { channels_.open(kChannel, ChannelMode::Records, "BBS.TMP", 13); });
+  opened_ = true;
   at(26, [&] { channels_.declare_fields(kChannel, {12, 1}); });
 }
 

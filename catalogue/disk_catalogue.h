@@ -22,6 +22,9 @@ class DiskCatalogue : public CatalogueStore {
 
   // Steps 25 and 26: opens "BBS.TMP" as channel 2 and declares its two fields.
   void open();
+  // True once step 25 has opened (or made) the work file: only then is it this
+  // run's to delete. A BBS.TMP that step 25 failed on belongs to someone else.
+  bool opened() const { return opened_; }
 
   void store_entry(int position, const TextValue& key, const TextValue& drive) override;
   CatalogueEntry read_entry(int position) override;
@@ -29,6 +32,7 @@ class DiskCatalogue : public CatalogueStore {
 
  private:
   Channels& channels_;
+  bool opened_ = false;
 };
 
 }  // namespace dl

@@ -29,12 +29,6 @@ void add(PrinterStatus& status, const PrinterStatus& more) {
   status.out_of_paper = status.out_of_paper || more.out_of_paper;
 }
 
-PrinterStatus io_error() {
-  PrinterStatus status;
-  status.io_error = true;
-  return status;
-}
-
 }  // namespace
 
 DevicePrinter::DevicePrinter(std::string path, double timeout_seconds)
@@ -90,7 +84,7 @@ PrinterStatus DevicePrinter::finish() {
   fd_ = -1;
   // After EINTR the descriptor is gone on Linux; only other errors mean lost
   // bytes.
-  if (closed != 0 && errno != EINTR) return io_error();
+  if (closed != 0 && errno != EINTR) return io_error_status();
   return {};
 }
 
@@ -103,7 +97,7 @@ PrinterStatus DevicePrinter::open_path(Deadline deadline) {
       return {};
     }
     if (errno == EINTR) continue;
-    if (errno != ENXIO && errno != EBUSY) return io_error();
+    if (errno != ENXIO && errno != EBUSY) return io_error_status();
     if (milliseconds_until(deadline) == 0) {
       PrinterStatus status;
       status.timeout = true;

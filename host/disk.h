@@ -1,5 +1,6 @@
 // The drives of the program, as the host provides them: drive letters mapped to
-// host directories, each holding files known by their 8.3 DOS names.
+// host directories or to directories of FAT disk images, each holding files
+// known by their 8.3 DOS names.
 //
 // Failures are raised as ErrorCodes (host_error.h maps the host's errno).
 #pragma once
@@ -24,6 +25,14 @@ class BlockFile {
   // failure may leave part of the bytes written.
   virtual void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) = 0;
   virtual std::uint64_t size() = 0;
+  // Should a signal end the process before the next call, the file is to end
+  // with these `count` bytes (at most 256) at `offset`; the signal's handler
+  // writes them there (fatal_signals.h). A file that cannot is left as it is.
+  virtual void set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+    (void)offset;
+    (void)bytes;
+    (void)count;
+  }
   // Releases the file; raises what the host reports then (as a write would).
   // Nothing may be called after it, whether it raised or not.
   virtual void close() = 0;
@@ -42,12 +51,15 @@ enum class Access {
 class Disk {
  public:
   virtual ~Disk() = default;
-  // True when `letter` (A-Y, upper case) is mapped to a host directory.
+  // True when `letter` (A-Y, upper case) is mapped to a host directory or an
+  // image.
   virtual bool has_drive(char letter) const = 0;
   // The current drive's letter.
   virtual char current_drive() const = 0;
-  // The visible files of the drive's directory, by DOS name, in ascending byte
-  // order. An unmapped letter has none. A missing mapped directory raises 71.
+  // The visible files of the drive's directory, by DOS name, in the drive's
+  // own order: ascending byte order for a host directory, the order of the
+  // entries for an image (whose names are its bytes as stored). An unmapped
+  // letter has none. A missing mapped directory raises 71.
   virtual std::vector<std::string> list(char letter) = 0;
   // False for an unmapped letter; a missing mapped directory raises 71.
   virtual bool exists(char letter, const std::string& dos_name) = 0;

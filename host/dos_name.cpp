@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/ascii.h"
+
 namespace dl::host {
 namespace {
 
@@ -30,16 +32,8 @@ bool is_dos_name(std::string_view name) {
   return true;
 }
 
-std::string upper_case(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return folded;
-}
-
 std::optional<std::string> dos_name_of_host_entry(std::string_view host_name) {
-  std::string folded = upper_case(host_name);
+  std::string folded = ascii_upper(host_name);
   if (!is_dos_name(folded)) return std::nullopt;
   return folded;
 }

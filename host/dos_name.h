@@ -15,10 +15,6 @@ namespace dl::host {
 //   "" ".X" "X." "A.B.C" "ABCDEFGHI" "A.BCDE" "A B" "A*B" "A/B" "\xe9" => invalid
 bool is_dos_name(std::string_view name);
 
-// ASCII letters folded to upper case, every other byte kept.
-//   "Modem.doc" => "MODEM.DOC"   "\xe9x" => "\xe9X"
-std::string upper_case(std::string_view text);
-
 // The DOS name by which a host directory entry is seen, or none when the
 // entry's name, folded to upper case, is not a valid 8.3 name (whether the
 // entry is a regular file is the caller's question).

@@ -1,4 +1,5 @@
-// Which host directory stands for each drive letter.
+// Which host directory, or disk image (fat/image_location.h), stands for each
+// drive letter.
 #pragma once
 
 #include <array>

@@ -12,7 +12,8 @@ namespace dl::host {
 
 // Copies `count` bytes; false when the mapping failed under the copy, which
 // may then be partly done. A SIGBUS outside a guarded copy keeps whatever
-// action it had before (the terminal's restore, or the default).
+// action it had before (the fatal-signal cleanups of fatal_signals.h, or the
+// default).
 bool guarded_copy(void* to, const void* from, std::size_t count);
 
 }  // namespace dl::host

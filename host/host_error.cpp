@@ -41,6 +41,9 @@ ErrorCode error_code_for(HostOp operation, int error_number) {
     case HostOp::Update:
     case HostOp::Delete:
       if (is_one_of(error_number, {ENOENT, ENOTDIR, EISDIR, ELOOP})) return kFileNotFound;
+      if (operation == HostOp::Open && is_one_of(error_number, {EACCES, EPERM})) {
+        return kFileNotFound;
+      }
       break;
     case HostOp::Read:
     case HostOp::Write: break;

@@ -30,6 +30,8 @@ enum class HostOp {
 //   ENOENT ENOTDIR                         Make         => 71 (the directory vanished)
 //   EEXIST EISDIR ELOOP ENAMETOOLONG EINVAL ETXTBSY  Make => 67 (the name is taken)
 //   ENOENT ENOTDIR EISDIR ELOOP            Open Update Delete => 53 "File not found"
+//   EACCES EPERM                           Open         => 53 (a file that may not be
+//                                                          read is skipped as a missing one)
 //   anything else                          Write        => 57 "Device I/O Error"
 //   anything else                          other        => 72
 ErrorCode error_code_for(HostOp operation, int error_number);

@@ -12,6 +12,13 @@ struct PrinterStatus {
   bool out_of_paper = false;
 };
 
+// The status of a byte that could not be handed over at all.
+inline PrinterStatus io_error_status() {
+  PrinterStatus status;
+  status.io_error = true;
+  return status;
+}
+
 class Printer {
  public:
   virtual ~Printer() = default;

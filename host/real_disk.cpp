@@ -9,15 +9,18 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/failure.h"
 #include "host/dos_name.h"
 #include "host/guarded_copy.h"
 #include "host/host_error.h"
+#include "host/signal_tail.h"
 
 namespace dl::host {
 namespace {
@@ -117,8 +120,14 @@ class HostFile : public BlockFile {
   // is the file's size.
   std::uint64_t size() override { return size_; }
 
+  void set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override {
+    if (tail_ == nullptr) tail_ = std::make_unique<SignalTail>(descriptor_.get());
+    tail_->set(offset, bytes, count);
+  }
+
   void close() override {
     assert(descriptor_.get() >= 0);
+    tail_.reset();  // before the descriptor's number can name another file
     unmap();
     // On Linux the descriptor is gone even when close reports EINTR.
     if (::close(descriptor_.release()) != 0 && errno != EINTR) raise_host(HostOp::Write, errno);
@@ -163,6 +172,7 @@ class HostFile : public BlockFile {
   }
 
   Descriptor descriptor_;
+  std::unique_ptr<SignalTail> tail_;  // goes before the descriptor is closed
   std::uint64_t size_ = 0;
   bool mapped_wanted_ = false;
   std::uint8_t* mapped_ = nullptr;
@@ -174,6 +184,13 @@ class Directory {
  public:
   explicit Directory(const std::string& path) : stream_(::opendir(path.c_str())) {
     if (stream_ == nullptr) raise_host(HostOp::List, errno);
+    struct stat status {};
+    if (::fstat(fd(), &status) != 0) {
+      const int error_number = errno;
+      ::closedir(stream_);
+      raise_host(HostOp::List, error_number);
+    }
+    owner_ = status.st_uid;
   }
   ~Directory() { ::closedir(stream_); }
   Directory(const Directory&) = delete;
@@ -224,13 +241,53 @@ class Directory {
     return std::nullopt;
   }
 
+  // What the entry `host_name` points to when it is a symbolic link that may
+  // be followed; none for any other entry. The link is read once, so the
+  // link that was judged is the link that is followed.
+  std::optional<std::string> trusted_link_target(const std::string& host_name) const {
+    const int link_fd = ::openat(fd(), host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (link_fd < 0) return std::nullopt;
+    Descriptor link(link_fd);
+    struct stat status {};
+    if (::fstat(link.get(), &status) != 0) raise_host(HostOp::Open, errno);
+    if (!S_ISLNK(status.st_mode) || !trusts(status.st_uid)) return std::nullopt;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(link.get(), "", target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+  }
+
+  // True when the entry `host_name` itself is a symbolic link, whoever owns it.
+  bool is_link(const std::string& host_name) const {
+    struct stat status {};
+    return stat_entry(host_name.c_str(), AT_SYMLINK_NOFOLLOW, status) && S_ISLNK(status.st_mode);
+  }
+
  private:
-  // Symbolic links are followed; a dangling or looping link is no file.
+  // A link is followed only when its owner is root, the owner of the
+  // directory or the user running the program, the rule Linux applies to
+  // links in sticky directories: a caller's link to a file that only its owner
+  // may read is then no way to have the audit copy that file into its report.
+  bool trusts(uid_t link_owner) const {
+    return link_owner == 0 || link_owner == owner_ || link_owner == ::geteuid();
+  }
+
+  // A trusted symbolic link counts as what it points to; any other link, a
+  // dangling or looping one among them, is no file.
   bool is_regular(const char* host_name, unsigned char type) const {
     if (type == DT_REG) return true;
     if (type != DT_LNK && type != DT_UNKNOWN) return false;
     struct stat status {};
-    if (::fstatat(fd(), host_name, &status, 0) == 0) return S_ISREG(status.st_mode);
+    if (!stat_entry(host_name, AT_SYMLINK_NOFOLLOW, status)) return false;
+    if (S_ISREG(status.st_mode)) return true;
+    if (!S_ISLNK(status.st_mode) || !trusts(status.st_uid)) return false;
+    return stat_entry(host_name, 0, status) && S_ISREG(status.st_mode);
+  }
+
+  // False when there is no such entry (or no file behind a link).
+  bool stat_entry(const char* host_name, int flags, struct stat& status) const {
+    if (::fstatat(fd(), host_name, &status, flags) == 0) return true;
     switch (errno) {
       case ENOENT:
       case ENOTDIR:
@@ -243,33 +300,74 @@ class Directory {
   }
 
   DIR* stream_;
+  uid_t owner_ = 0;
 };
 
-// Opens a file found in the directory; none when it has gone or turned into
-// something other than a regular file since it was found. O_NONBLOCK keeps a
-// FIFO put in its place from blocking the open.
-std::optional<Descriptor> open_found(const Directory& directory, const std::string& host_name,
-                                     int flags, HostOp operation) {
-  Descriptor descriptor(
-      ::openat(directory.fd(), host_name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (descriptor.get() < 0) {
-    if (errno == ENOENT || errno == ELOOP) return std::nullopt;
-    raise_host(operation, errno);
-  }
+constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// A descriptor opened with O_NONBLOCK, which keeps a FIFO put in a file's
+// place from blocking the open, made blocking again once it is known to be a
+// regular file; none when it is something else.
+std::optional<Descriptor> regular_only(Descriptor descriptor, int flags, HostOp operation) {
   struct stat status {};
   if (::fstat(descriptor.get(), &status) != 0) raise_host(operation, errno);
   if (!S_ISREG(status.st_mode)) return std::nullopt;
-  if (::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) raise_host(operation, errno);
+  if (::fcntl(descriptor.get(), F_SETFL, flags) != 0) raise_host(operation, errno);
   return descriptor;
 }
 
-// Makes a new empty file. A host entry of that name that is no visible file
-// (a directory, a dangling link) is left alone, and the file cannot be made.
+// Opens a visible file for reading; none when it has gone or turned into
+// something other than a regular file (or a link that may not be followed)
+// since it was found.
+std::optional<Descriptor> open_for_reading(const Directory& directory,
+                                           const std::string& host_name) {
+  int fd = ::openat(directory.fd(), host_name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags);
+  if (fd < 0 && errno == ELOOP) {
+    std::optional<std::string> target = directory.trusted_link_target(host_name);
+    if (!target) return std::nullopt;
+    fd = ::openat(directory.fd(), target->c_str(), O_RDONLY | kOpenFlags);
+  }
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return std::nullopt;
+    raise_host(HostOp::Open, errno);
+  }
+  return regular_only(Descriptor(fd), O_RDONLY, HostOp::Open);
+}
+
+// Opens a file to be written in place; none when the entry is a link, a file
+// that has other names too, or no regular file any more: then it is not the
+// program's own file, and it is replaced by one.
+std::optional<Descriptor> open_own_file(const Directory& directory, const std::string& host_name) {
+  const int fd = ::openat(directory.fd(), host_name.c_str(), O_RDWR | O_NOFOLLOW | kOpenFlags);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ELOOP) return std::nullopt;
+    raise_host(HostOp::Update, errno);
+  }
+  Descriptor descriptor(fd);
+  struct stat status {};
+  if (::fstat(descriptor.get(), &status) != 0) raise_host(HostOp::Update, errno);
+  if (status.st_nlink != 1) return std::nullopt;
+  return regular_only(std::move(descriptor), O_RDWR, HostOp::Update);
+}
+
+// Removes an entry; only the name goes, never what a link points to.
+void remove_entry(const Directory& directory, const std::string& host_name) {
+  if (::unlinkat(directory.fd(), host_name.c_str(), 0) != 0 && errno != ENOENT) {
+    raise_host(HostOp::Make, errno);
+  }
+}
+
+// Makes a new empty regular file, mode 0644 less the umask. A symbolic link
+// at the name is removed first; any other entry of that name (a directory)
+// is left alone, and the file cannot be made. O_EXCL never follows a link, so
+// a link put there in between also fails the make rather than being written
+// through.
 Descriptor make_file(const Directory& directory, const std::string& dos_name) {
   if (!is_dos_name(dos_name)) raise(kTooManyFiles);
+  if (directory.is_link(dos_name)) remove_entry(directory, dos_name);
   Descriptor descriptor(::openat(directory.fd(), dos_name.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                                 0666));
+                                 0644));
   if (descriptor.get() < 0) raise_host(HostOp::Make, errno);
   return descriptor;
 }
@@ -289,26 +387,22 @@ char RealDisk::current_drive() const { return current_drive_; }
 
 std::vector<std::string> RealDisk::list(char letter) {
   if (!has_drive(letter)) return {};
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> std::vector<std::string> {
     Directory directory(drives_.directory(letter));
     std::vector<std::string> names;
     for (Directory::Entry& entry : directory.visible_entries()) {
       if (names.empty() || names.back() != entry.dos_name) names.push_back(entry.dos_name);
     }
     return names;
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 bool RealDisk::exists(char letter, const std::string& dos_name) {
   if (!has_drive(letter)) return false;
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> bool {
     Directory directory(drives_.directory(letter));
-    return directory.find(upper_case(dos_name)).has_value();
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+    return directory.find(ascii_upper(dos_name)).has_value();
+  });
 }
 
 std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_name, Access access) {
@@ -316,50 +410,50 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
     if (access == Access::Read) return nullptr;
     raise(kDiskNotReady);
   }
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
     Directory directory(drives_.directory(letter));
-    const std::string wanted = upper_case(dos_name);
+    const std::string wanted = ascii_upper(dos_name);
     std::optional<std::string> found = directory.find(wanted);
     switch (access) {
       case Access::Read: {
         if (!found) return nullptr;
-        std::optional<Descriptor> opened = open_found(directory, *found, O_RDONLY, HostOp::Open);
+        std::optional<Descriptor> opened = open_for_reading(directory, *found);
         if (!opened) return nullptr;
+        // Files opened for reading are read from start to end; a read-ahead
+        // of the kernel's larger window serves that. Only advice: its
+        // failure changes nothing.
+        ::posix_fadvise(opened->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         return std::make_unique<HostFile>(std::move(*opened), Mapping::None);
       }
       case Access::ReadWrite: {
         if (found) {
-          std::optional<Descriptor> opened = open_found(directory, *found, O_RDWR, HostOp::Update);
+          std::optional<Descriptor> opened = open_own_file(directory, *found);
           if (opened) return std::make_unique<HostFile>(std::move(*opened), Mapping::Shared);
+          // A link or a second name: whatever it reaches is not written.
+          remove_entry(directory, *found);
         }
         return std::make_unique<HostFile>(make_file(directory, wanted), Mapping::Shared);
       }
       case Access::Replace: {
-        // The old entry goes, not its content: a visible link is removed, and
-        // whatever it points to is left as it was.
-        if (found && ::unlinkat(directory.fd(), found->c_str(), 0) != 0 && errno != ENOENT) {
-          raise_host(HostOp::Make, errno);
-        }
+        // The old entry goes, not its content: a link or a second name is
+        // removed, and whatever it reaches is left as it was.
+        if (found) remove_entry(directory, *found);
         return std::make_unique<HostFile>(make_file(directory, wanted), Mapping::Shared);
       }
     }
     assert(false);
     return nullptr;
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 void RealDisk::remove(char letter, const std::string& dos_name) {
   if (!has_drive(letter)) raise(kDiskNotReady);
-  try {
+  guard_memory(kOutOfMemory, [&] {
     Directory directory(drives_.directory(letter));
-    std::optional<std::string> found = directory.find(upper_case(dos_name));
+    std::optional<std::string> found = directory.find(ascii_upper(dos_name));
     if (!found) raise(kFileNotFound);
     if (::unlinkat(directory.fd(), found->c_str(), 0) != 0) raise_host(HostOp::Delete, errno);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 }  // namespace dl::host

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/deadline_write.h"
+#include "host/fatal_signals.h"
 
 extern char** environ;
 
@@ -29,12 +30,6 @@ int above_standard(int fd) {
   const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   ::close(fd);
   return moved;
-}
-
-PrinterStatus io_error() {
-  PrinterStatus status;
-  status.io_error = true;
-  return status;
 }
 
 // The child's signal state: every disposition default (an ignored SIGPIPE
@@ -97,7 +92,7 @@ SpoolerPrinter::~SpoolerPrinter() { finish(); }
 PrinterStatus SpoolerPrinter::send(std::uint8_t byte) {
   assert(!finished_);
   if (!started_) start();
-  if (pipe_ < 0) return io_error();
+  if (pipe_ < 0) return io_error_status();
   const WriteResult result = write_byte_before(pipe_, byte, deadline_after(timeout_seconds_));
   PrinterStatus status;
   status.timeout = result.outcome == WriteOutcome::TimedOut;
@@ -118,17 +113,20 @@ PrinterStatus SpoolerPrinter::finish() {
     int wait_status = 0;
     const pid_t ended = ::waitpid(child_, &wait_status, WNOHANG);
     if (ended == child_) {
-      child_ = -1;
+      forget_child();
       if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) return {};
-      return io_error();
+      return io_error_status();
     }
     if (ended < 0 && errno != EINTR) {
       // Someone else reaped it; nothing more can be known.
-      child_ = -1;
+      forget_child();
       return {};
     }
     if (milliseconds_until(deadline) == 0) {
-      child_ = -1;
+      // Not reaped yet, so its group cannot have been given to another.
+      ::kill(-child_, SIGTERM);
+      ::waitpid(child_, &wait_status, WNOHANG);
+      forget_child();
       PrinterStatus status;
       status.timeout = true;
       return status;
@@ -154,6 +152,23 @@ void SpoolerPrinter::start() {
   }
   child_ = child;
   pipe_ = output;
+  group_ = child;  // the child leads a process group of its own
+  signal_slot_ = add_fatal_cleanup(pass_on_signal, this);
+}
+
+void SpoolerPrinter::forget_child() {
+  remove_fatal_cleanup(signal_slot_);
+  signal_slot_ = -1;
+  group_ = 0;
+  child_ = -1;
+}
+
+void SpoolerPrinter::pass_on_signal(int signal_number, void* context) {
+  const SpoolerPrinter& printer = *static_cast<const SpoolerPrinter*>(context);
+  const pid_t group = printer.group_;
+  if (group > 0 && (signal_number == SIGHUP || signal_number == SIGTERM)) {
+    ::kill(-group, signal_number);
+  }
 }
 
 }  // namespace dl::host

@@ -16,10 +16,13 @@
 //   or the command could not be started                  => io_error
 // finish() closes the pipe and waits for the command, at most the time limit:
 //   exit status 0 => {}     another status or a signal => io_error
-//   still running => timeout, and it is left to end on its own (killing a
-//   spooler half-way would lose the job).
+//   still running => timeout, and its whole process group is sent SIGTERM: a
+//   command that neither reads nor ends would otherwise outlive the program.
+// While the command runs, a SIGHUP or SIGTERM that ends the program is passed
+// on to its process group (fatal_signals.h).
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -46,6 +49,9 @@ class SpoolerPrinter final : public Printer {
  private:
   // Starts the command; on failure pipe_ stays -1.
   void start();
+  // The command has ended or been stopped: no signal is passed on to it.
+  void forget_child();
+  static void pass_on_signal(int signal_number, void* context);
 
   std::string command_;
   std::string directory_;
@@ -54,6 +60,9 @@ class SpoolerPrinter final : public Printer {
   bool finished_ = false;
   int pipe_ = -1;  // the writing end, non-blocking
   pid_t child_ = -1;
+  // The child's process group, for the signal handler; 0 when there is none.
+  volatile sig_atomic_t group_ = 0;
+  int signal_slot_ = -1;
 };
 
 }  // namespace dl::host

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/fatal_signals.h"
+
 namespace dl::host {
 namespace {
 
@@ -25,32 +27,21 @@ HeldTerminal terminal;
 std::atomic<bool> resized{false};
 std::atomic<bool> resumed{false};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
-constexpr int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
-struct sigaction fatal_previous[kFatalCount];
+int fatal_slot = -1;
 struct sigaction stop_previous;
 struct sigaction continue_previous;
 struct sigaction resize_previous;
 struct sigaction stop_action;
 
-// Every signal handled here, so that prepared data change under none of them.
+// Every signal that can be caught, so that prepared data change under no
+// handler that reads them, the fatal ones' included.
 sigset_t handled_signals() {
   sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigaddset(&set, SIGCONT);
-  sigaddset(&set, SIGWINCH);
-  for (int signal_number : kFatalSignals) sigaddset(&set, signal_number);
+  sigfillset(&set);
   return set;
 }
 
-void on_fatal_signal(int signal_number) {
-  terminal_restore();
-  terminal.held = 0;
-  // SA_RESETHAND has put back the default action; it acts once we return.
-  ::raise(signal_number);
-}
+void restore_on_fatal_signal(int, void*) { terminal_restore(); }
 
 void on_stop(int) {
   int saved_errno = errno;
@@ -83,8 +74,8 @@ void on_continue(int) {
 
 void on_resize(int) { resized.store(true); }
 
-// A signal the program was started with ignored (SIGHUP under nohup, SIGTSTP
-// from a shell without job control) stays ignored.
+// A signal the program was started with ignored (SIGTSTP from a shell without
+// job control) stays ignored.
 void arm(int signal_number, const struct sigaction& action, struct sigaction* previous) {
   sigaction(signal_number, nullptr, previous);
   if (previous->sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
@@ -106,16 +97,15 @@ void arm_signals() {
   action.sa_handler = on_resize;
   arm(SIGWINCH, action, &resize_previous);
 
-  action.sa_handler = on_fatal_signal;
-  action.sa_flags = SA_RESETHAND;
-  for (int i = 0; i < kFatalCount; ++i) arm(kFatalSignals[i], action, &fatal_previous[i]);
+  fatal_slot = add_fatal_cleanup(restore_on_fatal_signal, nullptr);
 }
 
 void disarm_signals() {
   sigaction(SIGTSTP, &stop_previous, nullptr);
   sigaction(SIGCONT, &continue_previous, nullptr);
   sigaction(SIGWINCH, &resize_previous, nullptr);
-  for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &fatal_previous[i], nullptr);
+  remove_fatal_cleanup(fatal_slot);
+  fatal_slot = -1;
 }
 
 // A terminal that is not the controlling one (a test's pseudo-terminal) has

@@ -7,9 +7,9 @@
 //             console redraws at its next output or wait for a key
 //   SIGWINCH  noted; the console takes the new size at its next output or
 //             wait for a key
-//   SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT
-//             terminal_restore(), then the signal again with its default
-//             action, so that the parent sees the real cause
+//   every signal that ends the process (fatal_signals.h)
+//             terminal_restore(), as a cleanup before the signal takes its
+//             default action
 // Ctrl-Z and Ctrl-\ typed at the keyboard send no signal in raw mode: they are
 // the keys of codes 26 and 28.
 #pragma once

@@ -1,5 +1,6 @@
 #include "main/command_line.h"
 
+#include "host/fat/image_location.h"
 #include "host/printer_target.h"
 
 namespace dl {
@@ -10,6 +11,11 @@ std::optional<std::string> add_drive(const std::string& value, CommandLine& opti
   if (!mapping) {
     return "--drive wants LETTER=DIRECTORY with a letter A to Y, as in --drive D=/srv/bbs/dl, not "
            "'" +
+           value + "'";
+  }
+  if (host::fat::drive_target(mapping->directory).kind == host::fat::DriveKind::BadSelector) {
+    return "--drive: after the image's '@' comes a partition number, a /DIRECTORY of 8.3 "
+           "names, or both, as in D=board.img@2/FILES/DL, not '" +
            value + "'";
   }
   if (options.drives.has(mapping->letter)) {
@@ -35,6 +41,10 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
       options.help = true;
     } else if (name == "--version" && !value) {
       options.version = true;
+    } else if (name == "--same-content" && !value) {
+      options.content.same_content = true;
+    } else if (name == "--empty" && !value) {
+      options.content.empty = true;
     } else if (name == "--drive" || name == "--printer") {
       if (!value) {
         if (i + 1 >= argc) return name + " wants a value";
@@ -57,22 +67,27 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
 
 std::string usage_text(const std::string& program) {
   return "Usage: " + program +
-         " [--drive L=DIR]... [--printer TARGET]\n"
+         " [OPTION]...\n"
          "Audits a bulletin board's download area: every file on the drives you\n"
          "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
          "and the report's target are asked for on the console.\n"
          "\n"
          "  --drive L=DIR     map drive letter L (A-Y) to directory DIR; repeatable.\n"
          "                    C: is the working directory unless mapped here.\n"
+         "  --drive L=IMAGE   a FAT disk image as a read-only drive; IMAGE@N/DIR takes\n"
+         "                    its partition N (else the first) and directory DIR.\n"
          "  --printer TARGET  the printer for the report: a device or file path,\n"
          "                    or '|COMMAND' to pipe it to a spooler ('|lp -d Q').\n"
          "                    Default: /dev/lp0 when it exists.\n"
+         "  --same-content    also report each file whose bytes equal an earlier one's\n"
+         "  --empty           also report each file of 0 bytes\n"
          "  --help            show this text\n"
          "  --version         show the version\n"
          "\n"
          "Scripted runs read one answer a line from standard input.\n"
          "Exit status: 0 done or broken off by the operator; 1 a failure was\n"
-         "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out.\n";
+         "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out;\n"
+         "5 another run holds drive C.\n";
 }
 
 }  // namespace dl

@@ -4,13 +4,18 @@
 //
 //   --drive L=DIR    maps drive letter L (A-Y, either case) to host directory DIR;
 //                    repeatable; C is the working directory unless mapped here
+//   --drive L=IMAGE  maps L to a FAT disk image, read-only (host/fat/image_location.h)
 //   --printer TARGET the printer: a device or file path, or |COMMAND
+//   --same-content   after the final pass, report files whose bytes equal an
+//                    earlier file's
+//   --empty          after the final pass, report files of 0 bytes
 //   --help, --version
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "audit/content_check.h"
 #include "host/drive_map.h"
 
 namespace dl {
@@ -18,6 +23,7 @@ namespace dl {
 struct CommandLine {
   host::DriveMap drives;  // as given; C: is added by whoever makes the disk
   std::optional<std::string> printer;
+  ContentChecks content;
   bool help = false;
   bool version = false;
 };

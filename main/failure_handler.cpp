@@ -11,8 +11,8 @@ namespace dl {
 void handle_failure(Run& run) {
   ErrorCode code = run.trap.error_code();
   StepNumber step = run.trap.step_number();
-  if (code == kFileNotFound &&
-      step == kListingOpenStep) {  // step 910: a listing that does not exist
+  // Step 910: a listing that does not exist.
+  if (code == kFileNotFound && step == kListingOpenStep) {
     at(910, [&] { run.console.line(join("CAN'T OPEN ", run.listing_name)); });
     run.trap.continue_at(kListingReturnStep);
     return;
@@ -25,7 +25,10 @@ void handle_failure(Run& run) {
     run.console.end_line();
   });
   at(930, [&] {
-    if (run.work_file != nullptr) {
+    // Only a work file that this run opened or made is removed: one that
+    // step 25 could not open is left as it was, and a drive that is not there
+    // is not asked again.
+    if (run.work_file != nullptr && run.work_file->opened()) {
       run.channels.close_all();
       try {
         run.channels.delete_file("BBS.TMP");

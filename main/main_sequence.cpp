@@ -105,6 +105,9 @@ void sequence(Run& run) {
   }
 
   final_pass(run);
+  if (run.checks.any()) {  // steps 1400-1440
+    check_contents(run.checks, run.disk, run.store, run.count, run.report, console);
+  }
   at(690, [&] {
     run.report.finish_printer();
     run.channels.close_all();

@@ -10,10 +10,12 @@
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
 #include "host/deadline_write.h"
+#include "host/directory_lock.h"
+#include "host/fatal_signals.h"
+#include "host/mapped_disk.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
 #include "host/printer_timeout.h"
-#include "host/real_disk.h"
 #include "main/command_line.h"
 #include "main/run.h"
 #include "scan/find_file.h"
@@ -24,7 +26,8 @@
 
 namespace dl {
 
-int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console) {
+int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console,
+                const ContentChecks& checks) {
   bool printer_present = printer.present();
   if (printer_present) printer.initialise();
   console.prepare();
@@ -45,6 +48,8 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
           .search = search,
           .store = store,
           .work_file = kind == CatalogueKind::WorkFile ? &disk_store : nullptr,
+          .disk = disk,
+          .checks = checks,
           .tags = TagTable(store.capacity())};
 
   int status = kExitNormal;
@@ -85,14 +90,29 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
   // A reader of the transcript or a spooler that goes away is an error of that
   // one write, not the end of the run: the report is still made and closed.
   host::ignore_broken_pipe_signal();
+  host::catch_fatal_signals();
   host::DriveMap& drives = options.drives;
   if (!drives.has('C')) drives.set('C', ".");  // the working directory, unless mapped
-  host::RealDisk disk(drives, 'C');
+  if (options.printer) {
+    if (std::optional<std::string> refusal =
+            host::printer_target_refusal(*options.printer, drives)) {
+      std::cerr << program << ": --printer " << *refusal << "\n";
+      return kExitUsage;
+    }
+  }
+  // Two runs on one drive C would write one BBS.TMP and one BBS.ERR.
+  host::DirectoryLock drive_lock(drives.directory('C'));
+  if (drive_lock.state() == host::DirectoryLock::State::InUse) {
+    std::cerr << program << ": drive C: (" << drive_lock.where()
+              << ") is in use by another run of dlaudit or dlauditm\n";
+    return kExitLocked;
+  }
+  host::MappedDisk disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
   std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
   Console console(*device);
-  return run_program(kind, disk, *printer, console);
+  return run_program(kind, disk, *printer, console, options.content);
 }
 
 }  // namespace dl

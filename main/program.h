@@ -1,6 +1,8 @@
 // The entry point shared by both programs: host options, the host, the run.
 #pragma once
 
+#include "audit/content_check.h"
+
 namespace dl {
 
 class Console;
@@ -18,6 +20,7 @@ int program_main(int argc, char** argv, CatalogueKind kind);
 // One whole run on the given host, from console preparation to program end:
 // every channel is closed and the console restored on every way out. Gives
 // the exit status.
-int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console);
+int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console,
+                const ContentChecks& checks = {});
 
 }  // namespace dl

@@ -2,6 +2,7 @@
 // is freed before the end.
 #pragma once
 
+#include "audit/content_check.h"
 #include "audit/directory_tags.h"
 #include "base/text_value.h"
 #include "catalogue/catalogue_store.h"
@@ -27,6 +28,8 @@ struct Run {
   FileSearch& search;
   CatalogueStore& store;
   DiskCatalogue* work_file;  // dlaudit only; null in dlauditm
+  host::Disk& disk;
+  ContentChecks checks;  // the options that add a step after the final pass
 
   TextValue drive_list{};
   int count = 0;  // N

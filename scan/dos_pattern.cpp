@@ -2,27 +2,30 @@
 
 #include <cstring>
 
+#include "base/ascii.h"
+
 namespace dl {
 namespace {
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// Characters a file specification may not hold.
+// Characters a file spec may not hold.
 bool refused(unsigned char c) {
   return c <= 0x20 || c == 0x7F || std::strchr("\"+,/:;<=>[\\]|", c) != nullptr;
 }
 
 // Fills one field of `width` from `part`: a '*' fills the rest with '?', the
-// field is cut at its width and blank-filled.
+// field is cut at its width and blank-filled. What follows a '*' is not used,
+// but a character that no pattern may hold makes it invalid there too.
 bool fill_field(const std::string& part, std::size_t width, std::string& out) {
-  std::string field;
   for (char c : part) {
     if (refused(static_cast<unsigned char>(c))) return false;
+  }
+  std::string field;
+  for (char c : part) {
     if (c == '*') {
       while (field.size() < width) field += '?';
       break;
     }
-    if (field.size() < width) field += fold(c);
+    if (field.size() < width) field += static_cast<char>(ascii_upper(c));
   }
   field.resize(width, ' ');
   out += field;
@@ -31,13 +34,13 @@ bool fill_field(const std::string& part, std::size_t width, std::string& out) {
 
 }  // namespace
 
-std::optional<DosPattern> parse_dos_pattern(const std::string& specification, char current_drive) {
-  std::string text = specification.substr(0, specification.find('\0'));
+std::optional<DosPattern> parse_dos_pattern(const std::string& file_spec, char current_drive) {
+  std::string text = file_spec.substr(0, file_spec.find('\0'));
   DosPattern pattern{current_drive, {}};
   std::size_t colon = text.find(':');
   if (colon != std::string::npos) {
     if (colon != 1) return std::nullopt;
-    char letter = fold(text[0]);
+    char letter = static_cast<char>(ascii_upper(text[0]));
     if (letter < 'A' || letter > 'Z') return std::nullopt;
     pattern.drive = letter;
     text = text.substr(2);

@@ -1,10 +1,13 @@
-// File specifications as the directory search reads them: an optional drive
+// File specs as the directory search reads them: an optional drive
 // letter and colon, then a name and extension that may hold wildcards.
 //
 //   "C:*.*"   => drive C, "???????????"        any name
 //   "C:DIR??" => drive C, "DIR??   " + "   "   DIR, DIR7, DIR12, DIRAB; not DIR123, DIR1.TXT
 //   "DIR??"   => the current drive
 //   ":*.*", "CD:*.*", " :*.*", "C:A B" => not valid
+//   "C:*.*:DIR??", "C:*:DIR??", "C:DIR*/:DIR??" => not valid: a second ':', a '/'
+//                                      or '\' anywhere, also after a '*'
+//                                      (the download reply "C:*.*" makes the first)
 #pragma once
 
 #include <optional>
@@ -17,8 +20,8 @@ struct DosPattern {
   std::string form83;  // 11 characters, '?' matches any character, blank included
 };
 
-// The specification is the text before the first byte of code 0.
-std::optional<DosPattern> parse_dos_pattern(const std::string& specification, char current_drive);
+// The file spec is the text before the first byte of code 0.
+std::optional<DosPattern> parse_dos_pattern(const std::string& file_spec, char current_drive);
 
 // The 8+3 form of a DOS name "NAME.EXT" or "NAME", blank-filled.
 std::string form83_of(const std::string& dos_name);

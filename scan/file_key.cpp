@@ -24,4 +24,14 @@ TextValue file_key_of_match(const SearchBlock& block) {
   return key;
 }
 
+std::string dos_name_of_key(const TextValue& key) {
+  auto without_trailing_blanks = [](std::string part) {
+    part.erase(part.find_last_not_of(' ') + 1);
+    return part;
+  };
+  std::string name = without_trailing_blanks(key.substr(0, 8));
+  std::string extension = key.size() > 9 ? without_trailing_blanks(key.substr(9, 3)) : "";
+  return extension.empty() ? name : name + "." + extension;
+}
+
 }  // namespace dl

@@ -6,7 +6,7 @@
 // state returns to 0. Only that end marker resets the state: a caller that
 // abandons a search gets the abandoned search's next match on its next call.
 //
-// A letter that names no drive, or a specification that is not valid, ends the
+// A letter that names no drive, or a file spec that is not valid, ends the
 // search at once and silently. A mapped drive whose directory is missing raises
 // 71 at the calling step.
 #pragma once
@@ -28,7 +28,7 @@ class FileSearch {
  public:
   explicit FileSearch(host::Disk& disk);
 
-  // `pattern` is a file specification ended by a byte of code 0.
+  // `pattern` is a file spec ended by a byte of code 0.
   void FindFile(const TextValue& pattern, SearchBlock& block);
 
   std::uint8_t search_state() const { return state_; }
@@ -39,8 +39,8 @@ class FileSearch {
 
   host::Disk& disk_;
   std::uint8_t state_ = 0;
-  // The matching names of the directory when the search started, in byte
-  // order, so that a search walks one consistent listing.
+  // The matching names of the directory when the search started, in the
+  // drive's own order, so that a search walks one consistent listing.
   std::vector<std::string> snapshot_;
   std::uint16_t snapshot_id_ = 0;
 };

@@ -3,11 +3,14 @@
 # scratch root with dpkg -x, and the programs found there are run on a copy of
 # the sample board: each must give the same BBS.ERR, transcript and exit status
 # as the same program built in the build directory. Also checks the package's
-# fields and files, --help, --version, a bad option and the installed manual page.
+# fields and files (the manual page, the copyright and the changelog), --help,
+# --version, a bad option and the installed manual page.
 #   scripts/check-package.sh [PACKAGE [BUILD_DIR]]
 # Defaults: build-pkg/dlaudit_*.deb (scripts/package.sh makes it) and build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/ensure-packages.sh
+ensure_packages groff-base
 
 packages=(build-pkg/dlaudit_*.deb)
 package=${1:-${packages[0]}}
@@ -49,19 +52,33 @@ done
 for program in dlaudit dlauditm; do
   check "usr/bin/$program in the package" test -x "$root/usr/bin/$program"
 done
-check "dlaudit.1 in the package" test -f "$root/usr/share/man/man1/dlaudit.1"
-check "dlauditm.1 in the package" test -e "$root/usr/share/man/man1/dlauditm.1"
+man=$root/usr/share/man/man1
+doc=$root/usr/share/doc/dlaudit
+check "dlaudit.1.gz in the package" test -f "$man/dlaudit.1.gz"
+check "dlauditm.1.gz in the package, a link to dlaudit.1.gz" test "$(readlink "$man/dlauditm.1.gz")" = dlaudit.1.gz
+check "dlaudit.1.gz is the manual page" cmp -s <(zcat "$man/dlaudit.1.gz") doc/dlaudit.1
+check "copyright in the package" test -f "$doc/copyright"
+check "copyright in the machine-readable form" \
+  grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$doc/copyright"
+check "copyright holds the notice of LICENSE" \
+  grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" "$doc/copyright"
+check "changelog.gz in the package" test -f "$doc/changelog.gz"
+check "changelog.gz starts with version $version" \
+  grep -qx "dlaudit ($version) .*" <(zcat "$doc/changelog.gz" | head -1)
+# gzip -9n: no file name and no time stamp in the header, so that a rebuild
+# gives the same bytes.
+for file in "$man/dlaudit.1.gz" "$doc/changelog.gz"; do
+  check "$file made with gzip -n" test "$(od -An -tx1 -j3 -N5 "$file" | tr -d ' ')" = 0000000000
+done
 if command -v apt-get >/dev/null && ((EUID == 0)); then
   check "apt can install the package" apt-get install --simulate --quiet=2 "$(realpath "$package")" >/dev/null
 fi
 
 ## The installed manual page renders without a warning, under both names.
-if command -v groff >/dev/null; then
-  for page in dlaudit.1 dlauditm.1; do
-    warnings=$(groff -ww -z -man "$root/usr/share/man/man1/$page" 2>&1)
-    check "$page renders without warnings: $warnings" test -z "$warnings"
-  done
-fi
+for page in dlaudit.1.gz dlauditm.1.gz; do
+  warnings=$(zcat "$man/$page" | groff -ww -z -man 2>&1)
+  check "$page renders without warnings: $warnings" test -z "$warnings"
+done
 
 ## --help, --version and a bad option.
 for program in dlaudit dlauditm; do

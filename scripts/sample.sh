@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds dlaudit and runs it on the bundled sample board. Answers may come from
+# Builds dlaudit and runs it on the bundled sample board (installing the Debian
+# packages the build needs when some are missing). Answers may come from
 # standard input (one a line), or be typed at the terminal.
 #   scripts/sample.sh            dlaudit
 #   scripts/sample.sh dlauditm   the in-memory program
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/ensure-packages.sh
+ensure_packages "${dlaudit_packages[@]}"
 
 program=${1:-dlaudit}
 echo "Building build/$program ..." >&2

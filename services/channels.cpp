@@ -48,7 +48,7 @@ Channels::~Channels() {
 }
 
 void Channels::open(int number, ChannelMode mode, const TextValue& name, int record_length) {
-  try {
+  guard_memory(kOutOfMemory, [&] {
     ResolvedName resolved = resolve_name(name, disk_.current_drive());
     if (resolved.kind == ResolvedName::Kind::Malformed) raise(kBadFileNumber);
     if (number < kFirstChannel || number > kLastChannel) raise(kBadFileNumber);
@@ -67,9 +67,7 @@ void Channels::open(int number, ChannelMode mode, const TextValue& name, int rec
       open_disk_file(*channel, resolved, record_length);
     }
     open_.push_back(std::move(channel));
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 void Channels::open_device(Channel& channel, const std::string& device) {
@@ -126,11 +124,8 @@ TextValue Channels::read_line(int number) {
   if (channel == nullptr) raise(kBadFileNumber);
   if (channel->mode == ChannelMode::Output) raise(kInputPastEnd);
   if (channel->mode == ChannelMode::Records) raise(kBadFileMode);
-  try {
-    return dl::read_line(*channel->input);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfStringSpace);
-  }
+  return guard_memory(kOutOfStringSpace,
+                      [&]() -> TextValue { return dl::read_line(*channel->input); });
 }
 
 bool Channels::end_of_input(int number) {
@@ -163,11 +158,7 @@ Channels::Channel& Channels::records_channel(int number) const {
 
 void Channels::declare_fields(int number, const std::vector<int>& widths) {
   if (find(number) == nullptr) raise(kBadFileNumber);
-  try {
-    records_channel(number).records->declare_fields(widths);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  guard_memory(kOutOfMemory, [&] { records_channel(number).records->declare_fields(widths); });
 }
 
 TextValue Channels::field(int number, int index) const {
@@ -223,15 +214,13 @@ void Channels::close_all() {
 }
 
 void Channels::delete_file(const TextValue& name) {
-  try {
+  guard_memory(kOutOfMemory, [&] {
     ResolvedName resolved = resolve_name(name, disk_.current_drive());
     if (resolved.kind != ResolvedName::Kind::DiskFile) raise(kBadFileName);
     if (!disk_.exists(resolved.drive, resolved.dos_name)) raise(kFileNotFound);
     if (open_on_disk(resolved.drive, resolved.dos_name)) raise(kFileAlreadyOpen);
     disk_.remove(resolved.drive, resolved.dos_name);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 Channels::Channel* Channels::find(int number) const {

@@ -1,5 +1,6 @@
 #include "services/console.h"
 
+#include <chrono>
 #include <new>
 #include <optional>
 #include <string>
@@ -50,12 +51,8 @@ class DeviceKeys : public KeyInput {
 // The console raises no code of its own; running out of memory while it works
 // is the one thing that can fail, and becomes "Out of string space".
 template <typename Body>
-auto guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfStringSpace);
-  }
+decltype(auto) guarded(Body&& body) {
+  return guard_memory(kOutOfStringSpace, body);
 }
 
 }  // namespace
@@ -82,6 +79,13 @@ struct Console::State {
   ScreenModel screen;
   std::optional<ScreenModel> transcript;
   DeviceKeys keys;
+
+  // Where the count of line_with_count() stands: row 0 when there is none.
+  // The row is the one it had after `count_scrolls` scrolls.
+  int count_row = 0;
+  int count_column = 0;
+  int count_scrolls = 0;
+  std::optional<std::chrono::steady_clock::time_point> count_shown;
 };
 
 Console::Console(host::ConsoleDevice& device) : state_(std::make_unique<State>(device)) {}
@@ -137,6 +141,45 @@ void Console::end_by_break(int status) {
     screen.write_bytes("*Break*");
   });
   program_end(status);
+}
+
+void Console::line_with_count(const TextValue& text) {
+  guarded([&] {
+    ScreenModel& screen = state_->screen;
+    screen.write_item(text);
+    ScreenPosition end = screen.cursor();
+    // A text that filled its row leaves no room after it.
+    state_->count_row = end.column > 1 ? end.row : 0;
+    state_->count_column = end.column;
+    state_->count_scrolls = screen.scroll_count();
+    state_->count_shown.reset();
+    screen.line_end();
+    if (state_->transcript) {
+      state_->transcript->write_item(text);
+      state_->transcript->line_end();
+    }
+  });
+  state_->flush();
+}
+
+void Console::update_count(int value, CountUpdate update) {
+  State& state = *state_;
+  if (state.device.echo() != host::Echo::Live || state.count_row == 0) return;
+  auto now = std::chrono::steady_clock::now();
+  if (update == CountUpdate::Paced && state.count_shown &&
+      now - *state.count_shown < std::chrono::milliseconds(100)) {
+    return;
+  }
+  state.count_shown = now;
+  int row = state.count_row - (state.screen.scroll_count() - state.count_scrolls);
+  if (row < 1) return;
+  guarded([&] {
+    TextValue form = number_form(value);
+    for (int i = 0; i < length(form) && state.count_column + i <= state.screen.width(); ++i) {
+      state.screen.set_cell(row, state.count_column + i, static_cast<unsigned char>(form[i]));
+    }
+  });
+  state.device.flush();
 }
 
 TextValue Console::prompted_input(const TextValue& prompt) {

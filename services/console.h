@@ -22,6 +22,10 @@ namespace host {
 class ConsoleDevice;
 }
 
+// How often a count shown in place may change: at most ten times a second, or
+// now, for its last value.
+enum class CountUpdate { Paced, Final };
+
 class Console : public KeyboardSource {
  public:
   explicit Console(host::ConsoleDevice& device);
@@ -41,6 +45,14 @@ class Console : public KeyboardSource {
   // its glyph (the bytes of a listing are data, never console controls), then
   // the console's own line end.
   void report_line(const TextValue& text);
+
+  // A screen line, as line() is, after whose text a live screen then shows a
+  // count that changes in place while a long step runs (update_count). A
+  // transcript shows the line alone, so scripted transcripts do not change.
+  void line_with_count(const TextValue& text);
+  // The count after the last line_with_count(), in the console number form;
+  // nothing once that row has scrolled off the screen.
+  void update_count(int value, CountUpdate update);
 
   // Writes the prompt, reads a line with the line editor and takes the reply
   // from it; asks again after "?Redo from start" until the line is acceptable.

@@ -3,22 +3,16 @@
 #include <optional>
 #include <string_view>
 
+#include "base/ascii.h"
+
 namespace dl {
 namespace {
 
 constexpr std::string_view kDevices[] = {"KYBD", "SCRN", "LPT1", "LPT2",
                                          "LPT3", "CAS1", "COM1", "COM2"};
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_case(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = upper(c);
-  return folded;
-}
-
 std::string blank_filled(std::string_view text, std::size_t width) {
-  std::string filled = upper_case(text.substr(0, width));
+  std::string filled = ascii_upper(text.substr(0, width));
   filled.resize(width, ' ');
   return filled;
 }
@@ -29,7 +23,7 @@ std::string without_trailing_blanks(std::string text) {
 }
 
 // The 11-character 8.3 form of a file name; none when it is malformed.
-std::optional<std::string> form83_of(std::string_view name) {
+std::optional<std::string> parse_form83(std::string_view name) {
   for (char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
   }
@@ -50,7 +44,7 @@ ResolvedName resolve_name(const TextValue& name, char current_drive) {
   std::size_t colon = text.find(':');
   std::string_view file_name = text;
   if (colon != std::string_view::npos) {
-    std::string prefix = upper_case(text.substr(0, colon));
+    std::string prefix = ascii_upper(text.substr(0, colon));
     file_name = text.substr(colon + 1);
     if (prefix.size() == 1) {
       if (prefix[0] < 'A' || prefix[0] > 'Y') return resolved;
@@ -58,7 +52,7 @@ ResolvedName resolve_name(const TextValue& name, char current_drive) {
     } else {
       bool known = false;
       for (std::string_view device : kDevices) known = known || prefix == device;
-      if (!known || !form83_of(file_name)) return resolved;
+      if (!known || !parse_form83(file_name)) return resolved;
       resolved.kind = ResolvedName::Kind::Device;
       resolved.device = prefix;
       return resolved;
@@ -66,13 +60,12 @@ ResolvedName resolve_name(const TextValue& name, char current_drive) {
   } else {
     resolved.drive = current_drive;
   }
-  std::optional<std::string> form83 = form83_of(file_name);
+  std::optional<std::string> form83 = parse_form83(file_name);
   if (!form83) {
     resolved.drive = 0;
     return resolved;
   }
   resolved.kind = ResolvedName::Kind::DiskFile;
-  resolved.form83 = *form83;
   std::string base = without_trailing_blanks(form83->substr(0, 8));
   std::string extension = without_trailing_blanks(form83->substr(8));
   resolved.dos_name = extension.empty() ? base : base + "." + extension;

@@ -37,12 +37,10 @@ void RecordFile::declare_fields(const std::vector<int>& widths) {
 TextValue RecordFile::field(int index) const {
   assert(index >= 0 && index < field_count());
   const Field& field = fields_[static_cast<std::size_t>(index)];
-  try {
+  return guard_memory(kOutOfStringSpace, [&]() -> TextValue {
     return buffer_.substr(static_cast<std::size_t>(field.offset),
                           static_cast<std::size_t>(field.width));
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfStringSpace);
-  }
+  });
 }
 
 void RecordFile::assign_field(int index, const TextValue& source) {

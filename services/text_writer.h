@@ -8,6 +8,10 @@
 //   exactly 128 bytes          => those 128, 0x1A + 127 x 0x00        (256 bytes)
 // A block write that fails leaves its block pending, so a later finish() still
 // writes it; the bytes of the failing write() after that point are lost.
+//
+// After every write() the file is told what finish() would write from its
+// first unwritten block on (host::BlockFile::set_signal_end), so that a signal
+// that ends the process leaves the lines written so far and the 0x1A.
 #pragma once
 
 #include <array>
@@ -27,12 +31,13 @@ class TextWriter {
   static constexpr std::size_t kBlockSize = 128;
 
   // `file` is new and empty.
-  explicit TextWriter(host::BlockFile& file) : file_(file) {}
+  explicit TextWriter(host::BlockFile& file);
   void write(const TextValue& bytes);
   void finish();
 
  private:
   void write_block();
+  void set_signal_end();
 
   host::BlockFile& file_;
   std::array<std::uint8_t, kBlockSize> pending_{};

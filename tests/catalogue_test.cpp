@@ -76,6 +76,17 @@ TEST(CatalogueSort, SmallAndSortedCatalogues) {
   EXPECT_EQ(sorted.reads, 2 * ((21 - 10) + (21 - 5) + (21 - 2) + (21 - 1)));
 }
 
+TEST(CatalogueSort, ReverseOrderWalksBackToTheFront) {
+  // Every comparison in a reverse catalogue exchanges, so each entry walks
+  // back by the gap until it meets a smaller one or the front.
+  CountingStore store;
+  for (char c = 'Q'; c >= 'A'; --c) store.add(std::string(1, c), "C");
+  sort_catalogue(store, store.count());  // 17 entries: gaps 8, 4, 2, 1
+  std::string order;
+  for (int p = 1; p <= store.count(); ++p) order += store.entries[p].key;
+  EXPECT_EQ(order, "ABCDEFGHIJKLMNOPQ");
+}
+
 TEST(CatalogueSort, UnsignedOrderPutsHighBytesLast) {
   CountingStore store;
   store.add("\x81KEY", "C");

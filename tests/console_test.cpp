@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "base/failure.h"
@@ -236,6 +237,51 @@ TEST_F(ConsoleTest, PromptIsWrittenWithoutWidthRule) {
   run.console.text(std::string(78, 'x'));
   run.console.prompted_input("ABCD ");
   EXPECT_EQ(run.transcript, std::string(78, 'x') + "AB\nCD \n");
+}
+
+// The text of a row as the device was last told it, from `column` on.
+std::string cells_from(const RecordingDevice& device, int row, int column, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    auto cell = device.cells.find({row, column + i});
+    text.push_back(cell == device.cells.end() ? '.' : static_cast<char>(cell->second));
+  }
+  return text;
+}
+
+TEST_F(ConsoleTest, CountAfterALineChangesInPlaceAtMostTenTimesASecond) {
+  RecordingDevice device;
+  Console console(device);
+  console.prepare();
+  console.line("FIRST");
+  console.line_with_count("COMPARING CONTENTS");
+  console.update_count(5, CountUpdate::Final);
+  EXPECT_EQ(cells_from(device, 2, 18, 5), "S 5 .");
+
+  int shown_before = device.flushes;
+  auto start = std::chrono::steady_clock::now();
+  for (int count = 6; count < 3000; ++count) console.update_count(count, CountUpdate::Paced);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LE(device.flushes - shown_before, 1 + elapsed / std::chrono::milliseconds(100));
+
+  console.line("A REPORT LINE");
+  console.update_count(1234, CountUpdate::Final);
+  EXPECT_EQ(cells_from(device, 2, 18, 7), "S 1234 ");
+
+  // Once its row has scrolled away the count is shown nowhere.
+  for (int row = 0; row < 23; ++row) console.line("MORE");
+  int cells = device.cells_written;
+  console.update_count(1235, CountUpdate::Final);
+  EXPECT_EQ(device.cells_written, cells);
+}
+
+TEST_F(ConsoleTest, TranscriptShowsNoCount) {
+  Scripted run("");
+  run.console.line_with_count("COMPARING CONTENTS");
+  run.console.update_count(1, CountUpdate::Paced);
+  run.console.update_count(2, CountUpdate::Final);
+  run.console.line("NEXT");
+  EXPECT_EQ(run.transcript, "COMPARING CONTENTS\nNEXT\n");
 }
 
 // A live screen, 40 wide, with a transcript kept beside it, as a terminal has

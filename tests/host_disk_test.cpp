@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/failure.h"
 #include "host/dos_name.h"
 #include "host/drive_map.h"
@@ -198,14 +199,94 @@ TEST_F(RealDiskTest, ReplacingALinkLeavesItsTargetAlone) {
   EXPECT_TRUE(S_ISREG(status.st_mode));
 }
 
-TEST_F(RealDiskTest, ANameTakenByNoFileCannotBeMade) {
+TEST_F(RealDiskTest, ANameTakenByADirectoryCannotBeMade) {
   ASSERT_EQ(::mkdir((dir_ / "BBS.ERR").c_str(), 0755), 0);
-  ASSERT_EQ(::symlink("nowhere", (dir_ / "BBS.TMP").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir_ / "BBS.TMP").c_str(), 0755), 0);
   RealDisk disk = make_disk();
   EXPECT_EQ(code_of([&] { disk.open('C', "BBS.ERR", Access::Replace); }), kTooManyFiles);
   EXPECT_EQ(code_of([&] { disk.open('C', "BBS.TMP", Access::ReadWrite); }), kTooManyFiles);
-  EXPECT_EQ(::access((dir_ / "nowhere").c_str(), F_OK), -1);
   EXPECT_EQ(code_of([&] { disk.open('C', "A*B", Access::Replace); }), kTooManyFiles);
+}
+
+// The files the program writes are its own: whatever a link or a second name
+// at BBS.TMP or BBS.ERR reaches keeps its bytes, and the name becomes a new
+// regular file with one name, mode 0644 whatever the umask lets through.
+TEST_F(RealDiskTest, FilesOpenedForWritingAreNeverReachedThroughALink) {
+  struct Case {
+    const char* name;
+    Access access;
+    const char* kind;
+  } cases[] = {
+      {"BBS.TMP", Access::ReadWrite, "symbolic"}, {"bbs.tmp", Access::ReadWrite, "symbolic"},
+      {"BBS.TMP", Access::ReadWrite, "hard"},     {"BBS.TMP", Access::ReadWrite, "dangling"},
+      {"BBS.ERR", Access::Replace, "symbolic"},   {"BBS.ERR", Access::Replace, "hard"},
+      {"BBS.ERR", Access::Replace, "dangling"},
+  };
+  const mode_t umask_before = ::umask(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.kind);
+    TempDirectory outside;
+    write_host_file(outside / "VICTIM", "precious");
+    const std::string link = dir_ / c.name;
+    const std::string kind = c.kind;
+    if (kind == "hard") {
+      ASSERT_EQ(::link((outside / "VICTIM").c_str(), link.c_str()), 0);
+    } else {
+      ASSERT_EQ(
+          ::symlink((outside / (kind == "dangling" ? "NOWHERE" : "VICTIM")).c_str(), link.c_str()),
+          0);
+    }
+    RealDisk disk = make_disk();
+    std::string dos_name = ascii_upper(std::string_view(c.name));
+    std::unique_ptr<BlockFile> file = disk.open('C', dos_name, c.access);
+    EXPECT_EQ(file->size(), 0u);
+    const std::uint8_t bytes[] = {'R', 'E', 'C'};
+    file->write_at(0, bytes, 3);
+    file->close();
+    EXPECT_EQ(read_host_file(outside / "VICTIM"), "precious");
+    EXPECT_EQ(::access((outside / "NOWHERE").c_str(), F_OK), -1);
+    struct stat status {};
+    ASSERT_EQ(::lstat((dir_ / dos_name).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_nlink, 1u);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(read_host_file(dir_ / dos_name), "REC");
+    EXPECT_EQ(::lstat(link.c_str(), &status) == 0 && S_ISLNK(status.st_mode), false);
+    ::unlink((dir_ / dos_name).c_str());
+  }
+  ::umask(umask_before);
+}
+
+// A link belonging to someone other than root, the directory's owner or the
+// user running the program is no file: not listed, not found, not opened.
+TEST_F(RealDiskTest, OnlyTrustedLinksAreFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  TempDirectory outside;
+  write_host_file(outside / "PRIVATE", "secret");
+  ASSERT_EQ(::chmod((outside / "PRIVATE").c_str(), 0600), 0);
+  ASSERT_EQ(::chown(dir_.path().c_str(), 4343, 4343), 0);
+  struct Link {
+    const char* name;
+    uid_t owner;
+    bool followed;
+  } links[] = {{"CALLER", 4242, false}, {"ROOT", 0, true}, {"OWNER", 4343, true}};
+  for (const Link& link : links) {
+    ASSERT_EQ(::symlink((outside / "PRIVATE").c_str(), (dir_ / link.name).c_str()), 0);
+    ASSERT_EQ(::lchown((dir_ / link.name).c_str(), link.owner, link.owner), 0);
+  }
+  RealDisk disk = make_disk();
+  EXPECT_EQ(disk.list('C'), (std::vector<std::string>{"OWNER", "ROOT"}));
+  for (const Link& link : links) {
+    SCOPED_TRACE(link.name);
+    EXPECT_EQ(disk.exists('C', link.name), link.followed);
+    std::unique_ptr<BlockFile> file = disk.open('C', link.name, Access::Read);
+    ASSERT_EQ(file != nullptr, link.followed);
+    if (file) {
+      EXPECT_EQ(text_of(*file), "secret");
+    }
+  }
+  Channels channels(disk, false, nullptr);
+  EXPECT_EQ(code_of([&] { channels.open(3, ChannelMode::Input, "C:CALLER"); }), kFileNotFound);
 }
 
 TEST_F(RealDiskTest, NoNameReachesOutsideTheDirectory) {

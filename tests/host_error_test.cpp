@@ -26,8 +26,10 @@ TEST(ErrorCodeFor, Table) {
       {HostOp::Make, EPERM, kDiskWriteProtect},
       {HostOp::Update, EACCES, kDiskWriteProtect},
       {HostOp::Delete, EPERM, kDiskWriteProtect},
-      // Refused reading is no write protection.
-      {HostOp::Open, EACCES, kDiskMediaError},
+      // Refused reading is no write protection; a file that may not be read
+      // is, for the program, not there.
+      {HostOp::Open, EACCES, kFileNotFound},
+      {HostOp::Open, EPERM, kFileNotFound},
       {HostOp::List, EACCES, kDiskMediaError},
       {HostOp::Read, EACCES, kDiskMediaError},
       // No room: while writing the disk is full; a file that cannot be made.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "base/failure.h"
 #include "host/script_console.h"
@@ -23,11 +24,11 @@ struct Result {
 };
 
 Result run(CatalogueKind kind, test::FakeDisk& disk, host::Printer& printer,
-           const std::string& answers) {
+           const std::string& answers, const ContentChecks& checks = {}) {
   Result result;
   host::ScriptConsole device(answers, &result.transcript);
   Console console(device);
-  result.status = run_program(kind, disk, printer, console);
+  result.status = run_program(kind, disk, printer, console, checks);
   return result;
 }
 
@@ -195,6 +196,35 @@ TEST(Run, FailuresAreReportedWithTheirSteps) {
   }
 }
 
+TEST(Run, FileNotFoundOutsideTheListingOpenIsAnError) {
+  // Only 53 at the listing's open is "CAN'T OPEN"; anywhere else it ends the
+  // run like every other code.
+  test::FakeDisk disk;
+  disk.put('C', "BBS.TMP", std::string(13, 'x'));
+  disk.fail(HostOp::Update, 1, ENOENT);  // the work file goes as it is opened
+  Result result = run(CatalogueKind::WorkFile, disk, "C\nF\nC\n\n\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(has_line(result.transcript, "ERROR  53  IN LINE  25 ")) << result.transcript;
+  EXPECT_EQ(result.transcript.find("CAN'T OPEN"), std::string::npos) << result.transcript;
+}
+
+TEST(Run, ListingTaggedMinusOneStillCountsAsNamed) {
+  // "DIR-1" is a download listing whose tag reads as -1: what it names is
+  // listed, so only the listing file itself is not found in a listing.
+  for (CatalogueKind kind : kBoth) {
+    test::FakeDisk disk;
+    disk.put('C', "ONLY.TXT", "x");
+    disk.put('C', "DIR-1", "DIR-1\r\nONLY.TXT    1 named here alone\r\n\x1a");
+    Result result = run(kind, disk, "C\nF\nC\n\n\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(has_line(result.transcript, "CHECKING C:DIR-1")) << result.transcript;
+    std::string expected = "DIR-1         ON DRIVE C NOT FOUND IN DIR\r\n";
+    if (kind == CatalogueKind::WorkFile)
+      expected = "BBS      TMP  ON DRIVE C NOT FOUND IN DIR\r\n" + expected;
+    EXPECT_EQ(report_of(disk), expected);
+  }
+}
+
 TEST(Run, MissingDriveDirectoryIsNotReady) {
   test::FakeDisk disk;
   disk.add_drive('D');
@@ -226,6 +256,36 @@ TEST(Run, WorkFileKeepsTheSortedCatalogue) {
             "BBS      TMPC"
             "ZED      TXTC");
   EXPECT_EQ(work[39], '\x01');  // records past N stay as they were
+}
+
+// A file that cannot be read ends the run at the content step that met it;
+// the report keeps the lines before it.
+TEST(Run, DiskFaultsOfTheContentChecks) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // on D, each of the same size
+    host::HostOp operation;
+    std::string error_line;
+  } cases[] = {
+      {"the size of a file", {"A.ZIP"}, HostOp::Open, "ERROR  72  IN LINE  1410 "},
+      {"a hash", {"A.ZIP", "B.ZIP", "C.ZIP"}, HostOp::Read, "ERROR  72  IN LINE  1420 "},
+      {"a byte compare", {"A.ZIP", "B.ZIP"}, HostOp::Read, "ERROR  72  IN LINE  1430 "},
+  };
+  for (const Case& c : cases) {
+    test::FakeDisk disk;
+    disk.add_drive('D');
+    for (const std::string& name : c.files) disk.put('D', name, "same");
+    // No listing is opened or read, so the first such call is the check's.
+    disk.fail(c.operation, 1, EIO);
+    host::FakePrinter printer;
+    Result result = run(CatalogueKind::Memory, disk, printer, "D\nF\n\n\n\n",
+                        ContentChecks{.same_content = true, .empty = true});
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_TRUE(has_line(result.transcript, "COMPARING CONTENTS")) << c.what;
+    EXPECT_TRUE(has_line(result.transcript, c.error_line)) << c.what << "\n" << result.transcript;
+    EXPECT_EQ(report_of(disk).rfind("A        ZIP  ON DRIVE D NOT FOUND IN DIR\r\n", 0), 0u)
+        << c.what;
+  }
 }
 
 }  // namespace

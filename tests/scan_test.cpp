@@ -71,14 +71,15 @@ TEST(DosPattern, WildcardMatching) {
 
 TEST(DosPattern, InvalidSpecifications) {
   for (std::string spec :
-       {":*.*", "CD:*.*", " :*.*", "1:*.*", ",:*.*", "C:A B", "C:.X", "C:A.B.C"}) {
+       {":*.*", "CD:*.*", " :*.*", "1:*.*", ",:*.*", "C:A B", "C:.X", "C:A.B.C", "C:*.*:DIR??",
+        "C:*:DIR??", "C:DIR*/:DIR??", "C:DIR*\\X", "C:*.*\\", "C:A*.B*:"}) {
     EXPECT_FALSE(parse_dos_pattern(spec + '\0', 'C')) << spec;
   }
   auto pattern = parse_dos_pattern("DIR??\0"s, 'C');
   ASSERT_TRUE(pattern);
   EXPECT_EQ(pattern->drive, 'C');
   EXPECT_EQ(pattern->form83, "DIR??      ");
-  // Only the bytes before the code 0 are the specification.
+  // Only the bytes before the code 0 are the file spec.
   EXPECT_EQ(parse_dos_pattern("D:*.*\0junk"s, 'C')->drive, 'D');
 }
 
@@ -144,7 +145,8 @@ TEST(FindFile, MissingDirectoryRaises71) {
   EXPECT_CODE(kDiskNotReady, search.FindFile("E:*.*\0"s, block));
 }
 
-TEST(FileKey, FromMatchNames) {
+// And back: the content checks open a catalogued file by its key.
+TEST(FileKey, FromMatchNamesAndBack) {
   struct Case {
     std::string name, key;
   } cases[] = {
@@ -155,6 +157,7 @@ TEST(FileKey, FromMatchNames) {
     SearchBlock block;
     std::copy(c.name.begin(), c.name.end(), block.bytes.begin() + SearchBlock::kNameOffset);
     EXPECT_EQ(file_key_of_match(block), c.key) << c.name;
+    EXPECT_EQ(dos_name_of_key(c.key), c.name) << c.key;
   }
 }
 

@@ -125,13 +125,6 @@ TEST(RealToInteger, HalvesAwayFromZero) {
   EXPECT_CODE(kOverflow, real_to_integer(text_to_number("1E9")));
 }
 
-TEST(Exchange, SwapsValues) {
-  TextValue a = "A", b = "BB";
-  exchange(a, b);
-  EXPECT_EQ(a, "BB");
-  EXPECT_EQ(b, "A");
-}
-
 TEST(TextStore, ExhaustedGivesCode14AndNoEffect) {
   set_text_store_limit(4);
   TextValue kept = "KEPT";

@@ -86,7 +86,7 @@ expect_report() {
   want=$(stat -c %s "$expected")
   cmp -s -n "$want" "$report" "$expected" || {
     fail "BBS.ERR differs:"
-    diff <(head -c "$want" "$report" | od -c) <(od -c "$expected") | head -20 >&2
+    diff <(head -c "$want" "$report" | od -c) <(od -c "$expected") | head -20 >&2 || true
   }
   (((size + 127) / 128 == (want + 127) / 128)) || fail "BBS.ERR is $size bytes for $want bytes of report"
 }
@@ -221,3 +221,63 @@ program_pid() { cat "$scratch/$session.pid"; }
 own_job=(perl -MPOSIX -e '$SIG{TTOU} = "IGNORE";
   setpgid(0, 0) && tcsetpgrp(0, getpgrp()) or die "no job of its own: $!\n";
   $SIG{TTOU} = "DEFAULT"; exec @ARGV or die "$ARGV[0]: $!\n"')
+
+require_root() {
+  ((EUID == 0)) || skip "needs root"
+}
+
+# audit_unprivileged PROGRAM ANSWERS [OPTIONS...]: as audit, but not as root:
+# a root run drops to nobody (with a copy of the program it can reach, and
+# drive C handed to it); anyone else runs as themselves.
+audit_unprivileged() {
+  local program=$1 answers=$2
+  shift 2
+  mkdir -p "$scratch/c"
+  if ((EUID != 0)); then
+    audit "$program" "$answers" "$@"
+    return
+  fi
+  mkdir -p "$scratch/bin"
+  cp "$program" "$scratch/bin/"
+  chmod 755 "$scratch" "$scratch/bin"
+  chown nobody: "$scratch/c"
+  status=0
+  (cd "$scratch/c" && printf '%b' "$answers" |
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$scratch/bin/$(basename "$program")" "$@" \
+      >"$scratch/transcript" 2>"$scratch/stderr") || status=$?
+}
+
+# spooler_that_lingers FILE: a --printer command that notes its process group
+# and a process it leaves running in the background in FILE, reads the job,
+# and then does not end.
+spooler_that_lingers() {
+  echo "|echo \$\$ >>'$1'; sleep 300 & echo \$! >>'$1'; cat >/dev/null; sleep 300"
+}
+
+# wait_for_spooler FILE: that spooler has noted both its processes.
+wait_for_spooler() {
+  local _
+  for _ in $(seq 1 100); do
+    [[ -f "$1" && $(wc -l <"$1") == 2 ]] && return 0
+    sleep 0.05
+  done
+  fail "the spooler did not start"
+  return 1
+}
+
+# expect_spooler_gone FILE WHAT: every process of that spooler's group has
+# ended (a zombie that nobody reaps has ended too); stops what has not.
+expect_spooler_gone() {
+  local pids pid state
+  mapfile -t pids <"$1"
+  ((${#pids[@]} == 2)) || { fail "$2: the spooler did not start"; return; }
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 1 100); do
+      state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) || state=gone
+      [[ "$state" == gone || "$state" == Z ]] && break
+      sleep 0.05
+    done
+    [[ "$state" == gone || "$state" == Z ]] || fail "$2: spooler process $pid still running"
+  done
+  kill -- "-${pids[0]}" 2>/dev/null || true
+}

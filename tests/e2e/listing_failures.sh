@@ -69,4 +69,18 @@ expect_report "ABCDEFGHI TX  IN C:DIR04 NOT FOUND ON DISK" \
   "DIR03         ON DRIVE C NOT FOUND IN DIR" \
   "DIR04         ON DRIVE C NOT FOUND IN DIR"
 
+## A download reply that makes no valid search pattern ("C:*.*" gives
+## "C:*.*:DIR??", a second colon) finds no listing: no CHECKING line, no
+## message, and the run goes on with the upload and system listings.
+for reply in 'C:*.*' 'C:*' 'C:DIR*/'; do
+  board
+  audit "$DLAUDITM" "C\\nF\\n$reply\\nC\\nC\\n"
+  expect_status 0
+  [[ $(grep CHECKING "$scratch/transcript") == $'CHECKING C:DIR99\nCHECKING C:BBSYSTEM' ]] ||
+    fail "$reply: checked $(grep CHECKING "$scratch/transcript" | head -3)"
+  expect_transcript_lacks "ERROR"
+  expect_transcript_has "CAN'T OPEN C:DIR99"
+  expect_report "A        TXT  ON DRIVE C NOT FOUND IN DIR" "DIR01         ON DRIVE C NOT FOUND IN DIR"
+done
+
 finish

@@ -6,20 +6,15 @@ source "$(dirname "$0")/lib.bash"
 
 page=$DL_SOURCE_DIR/doc/dlaudit.1
 alias_page=$DL_SOURCE_DIR/doc/dlauditm.1
-if ! command -v groff >/dev/null && ! command -v mandoc >/dev/null; then
-  echo "skipped: neither groff nor mandoc is installed"
-  exit 0
-fi
+for tool in groff mandoc col; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
 
-if command -v groff >/dev/null; then
-  for file in "$page" "$alias_page"; do
-    warnings=$(groff -ww -z -man "$file" 2>&1) || fail "groff failed on $file"
-    [[ -z "$warnings" ]] || fail "groff warns on $file: $warnings"
-  done
-fi
-if command -v mandoc >/dev/null; then
-  lint=$(mandoc -T lint -W warning "$page" 2>&1) || fail "mandoc lint: $lint"
-fi
+for file in "$page" "$alias_page"; do
+  warnings=$(groff -ww -z -man "$file" 2>&1) || fail "groff failed on $file"
+  [[ -z "$warnings" ]] || fail "groff warns on $file: $warnings"
+done
+lint=$(mandoc -T lint -W warning "$page" 2>&1) || fail "mandoc lint: $lint"
 
 # The page as a reader sees it: man -l where man is installed, else groff.
 rendered=$scratch/page.txt
@@ -28,10 +23,8 @@ if command -v man >/dev/null; then
     col -bx >"$rendered" || fail "man -l failed"
   MANWIDTH=80 man -l "$alias_page" 2>/dev/null | col -bx >"$scratch/alias.txt"
   cmp -s "$rendered" "$scratch/alias.txt" || fail "dlauditm.1 does not show the same page"
-elif command -v groff >/dev/null; then
-  groff -ww -man -Tutf8 -rLL=80n "$page" 2>"$scratch/warnings" | col -bx >"$rendered"
 else
-  mandoc -T utf8 "$page" 2>"$scratch/warnings" | col -bx >"$rendered"
+  groff -ww -man -Tutf8 -rLL=80n "$page" 2>"$scratch/warnings" | col -bx >"$rendered"
 fi
 [[ ! -s "$scratch/warnings" ]] || fail "rendering warns: $(head -5 "$scratch/warnings")"
 if awk 'length > 80 { found = 1 } END { exit !found }' "$rendered"; then

@@ -8,7 +8,7 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   name=$(basename "$program")
   out=$("$program" --help) || fail "$name --help failed"
   [[ "$out" == Usage:* ]] || fail "$name --help: $out"
-  (($(wc -l <<<"$out") <= 20)) || fail "$name --help is longer than 20 lines"
+  (($(wc -l <<<"$out") <= 24)) || fail "$name --help is longer than a 24-line screen"
   out=$("$program" --version) || fail "$name --version failed"
   [[ "$out" =~ ^$name\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$name --version: $out"
   for option in --help --version; do

@@ -1,32 +1,21 @@
 #!/usr/bin/env bash
-# The console driven by a script: answers from a pipe, the screen as a plain
-# transcript on standard output, compared byte for byte with its status.
-set -u
+## The console driven by a script: answers from a pipe, the screen as a plain
+## transcript on standard output, compared byte for byte with its status.
+source "$(dirname "$0")/lib.bash"
 
 probe=${CONSOLE_PROBE:-}
-if [ ! -x "$probe" ]; then
-  echo "FAIL: CONSOLE_PROBE does not name the console probe: '$probe'"
-  exit 1
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+[[ -x "$probe" ]] || { fail "CONSOLE_PROBE does not name the console probe: '$probe'"; finish; }
 
 # check NAME INPUT STATUS TRANSCRIPT: runs the probe on INPUT.
 check() {
-  local name=$1 input=$2 status=$3 expected=$4 actual
-  printf '%b' "$input" | timeout 10 "$probe" >"$work/out"
-  actual=$?
-  printf '%b' "$expected" >"$work/expected"
-  if [ "$actual" != "$status" ]; then
-    echo "FAIL [$name]: status $actual, expected $status"
-    failures=$((failures + 1))
-  fi
-  if ! cmp -s "$work/out" "$work/expected"; then
-    echo "FAIL [$name]: transcript differs"
-    diff <(od -c "$work/expected") <(od -c "$work/out") | sed 's/^/  /'
-    failures=$((failures + 1))
-  fi
+  local name=$1 input=$2 status=$3 expected=$4 actual=0
+  printf '%b' "$input" | timeout 10 "$probe" >"$scratch/out" || actual=$?
+  printf '%b' "$expected" >"$scratch/expected"
+  [[ "$actual" == "$status" ]] || fail "[$name] status $actual, expected $status"
+  cmp -s "$scratch/out" "$scratch/expected" || {
+    fail "[$name] transcript differs"
+    diff <(od -c "$scratch/expected") <(od -c "$scratch/out") | sed 's/^/  /' >&2
+  }
 }
 
 head='CONSOLE PROBE WIDTH 80 \nNAME? '
@@ -48,8 +37,4 @@ check glyphs '\x01\x7f\xe9\xb3\x1a\n' 4 "${head}☺⌂Θ│→\nREPLY [☺⌂Θ�
 check input-ended 'AB\n' 4 "${head}AB\nREPLY [AB]\nKEYS\n*Break*\n"
 check no-input '' 4 "${head}\n*Break*\n"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "script console: all cases passed"
+finish

@@ -1,11 +1,12 @@
-// Fuzzes the listing reader and the key builder: any bytes as a listing must
-// end in lines, keys and lookups, never in a failure, a crash or a hang.
+// Fuzzes the listing reader the audit uses, with its key builder and the
+// lookup: any bytes as a listing must end in keys and lookups, never in a
+// failure, a crash or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "audit/listing_key.h"
+#include "audit/listing_reader.h"
 #include "audit/lookup.h"
 #include "base/failure.h"
 #include "catalogue/memory_catalogue.h"
@@ -23,17 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     Channels channels(disk, false, nullptr);
     channels.open(3, ChannelMode::Input, "C:DIR01");
-    if (!channels.end_of_input(3)) channels.read_line(3);
-    std::size_t lines = 0;
-    while (!channels.end_of_input(3)) {
-      TextValue line = channels.read_line(3);
-      if (line.size() > 255) std::abort();
-      if (++lines > size + 1) std::abort();  // every line consumes input
-      if (!names_a_file(line)) continue;
-      TextValue key = listing_key(line);
+    int last_line = 1;
+    read_listing_keys(channels, 3, [&](const TextValue& key, int line_number) {
+      if (key.size() > 12 || line_number <= last_line) std::abort();
+      if (static_cast<std::size_t>(line_number) > size + 1) std::abort();  // every line reads input
+      last_line = line_number;
       LookupResult result = lookup(store, 3, key);
       if (result.hit && store.read_entry(result.position).key != key) std::abort();
-    }
+    });
     channels.close(3);
   } catch (const Failure&) {
     std::abort();

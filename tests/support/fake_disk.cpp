@@ -1,5 +1,6 @@
 #include "support/fake_disk.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -13,7 +14,12 @@ namespace dl::test {
 class FakeFile : public host::BlockFile {
  public:
   FakeFile(FakeDisk& disk, char letter, std::shared_ptr<std::string> bytes)
-      : disk_(disk), letter_(letter), bytes_(std::move(bytes)) {}
+      : disk_(disk), letter_(letter), bytes_(std::move(bytes)) {
+    disk_.most_open_ = std::max(disk_.most_open_, ++disk_.open_);
+  }
+  ~FakeFile() override { --disk_.open_; }
+  FakeFile(const FakeFile&) = delete;
+  FakeFile& operator=(const FakeFile&) = delete;
 
   std::size_t read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override {
     disk_.count(host::HostOp::Read);

@@ -54,6 +54,8 @@ class FakeDisk : public host::Disk {
   void set_capacity(char letter, std::size_t bytes);
   // The calls of that kind made so far.
   int calls(host::HostOp operation) const;
+  // The most BlockFiles that were open at one time so far.
+  int most_open_files() const { return most_open_; }
 
   bool has_drive(char letter) const override;
   char current_drive() const override;
@@ -87,6 +89,8 @@ class FakeDisk : public host::Disk {
   std::map<char, Drive> drives_;
   std::map<host::HostOp, Fault> faults_;
   std::map<host::HostOp, int> calls_;
+  int open_ = 0;
+  int most_open_ = 0;
 };
 
 }  // namespace dl::test

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/console_device.h"
@@ -27,7 +29,10 @@ class RecordingDevice : public host::ConsoleDevice {
 
   int width() const override { return width_; }
   host::Echo echo() const override { return echo_; }
-  void cell_written(int, int, unsigned char) override { ++cells_written; }
+  void cell_written(int row, int column, unsigned char byte) override {
+    ++cells_written;
+    cells[{row, column}] = byte;
+  }
   void line_ended() override { ++line_ends; }
   void scrolled() override { ++scrolls; }
   void cleared() override { ++clears; }
@@ -42,6 +47,7 @@ class RecordingDevice : public host::ConsoleDevice {
 
   std::deque<host::Key> keys;
   int cells_written = 0;
+  std::map<std::pair<int, int>, unsigned char> cells;  // (row, column), as last written
   int line_ends = 0;
   int scrolls = 0;
   int clears = 0;

@@ -1,0 +1,75 @@
+#include "audit/content_check.h"
+
+#include <cassert>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "audit/content_findings.h"
+#include "audit/file_contents.h"
+#include "audit/repeated_contents.h"
+#include "base/ascii.h"
+#include "base/failure.h"
+#include "catalogue/catalogue_store.h"
+#include "scan/file_key.h"
+#include "services/console.h"
+
+namespace dl {
+
+void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStore& store, int count,
+                    ReportChannel& report, Console& console) {
+  if (checks.same_content) at(1400, [&] { console.line_with_count("COMPARING CONTENTS"); });
+
+  ContentReader reader(disk);
+  std::vector<CatalogueEntry> entries;
+  std::vector<StoredFile> files;
+  std::vector<std::optional<std::uint64_t>> sizes;
+  at(1410, [&] {
+    guard_memory(kOutOfMemory, [&] {
+      entries.reserve(static_cast<std::size_t>(count));
+      files.reserve(static_cast<std::size_t>(count));
+      sizes.reserve(static_cast<std::size_t>(count));
+    });
+  });
+  for (int position = 1; position <= count; ++position) {
+    at(1410, [&] {
+      CatalogueEntry entry = store.read_entry(position);
+      assert(entry.drive.size() == 1);
+      // The scan found the file by the drive's letter in either case.
+      StoredFile file{static_cast<char>(ascii_upper(static_cast<unsigned char>(entry.drive[0]))),
+                      dos_name_of_key(entry.key)};
+      sizes.push_back(reader.size_of(file));
+      files.push_back(std::move(file));
+      entries.push_back(std::move(entry));
+    });
+  }
+
+  std::vector<int> earliest(entries.size(), -1);
+  if (checks.same_content) {
+    ContentProbe probe{
+        .hash_of = [&](int file) { return at(1420, [&] { return reader.hash_of(files[file]); }); },
+        .same_bytes =
+            [&](int first, int second) {
+              return at(1430, [&] { return reader.same_bytes(files[first], files[second]); });
+            },
+        .files_done = [&](int done) { console.update_count(done, CountUpdate::Paced); }};
+    earliest = at(1420, [&] {
+      return guard_memory(kOutOfMemory, [&] { return find_repeated_contents(sizes, probe); });
+    });
+    console.update_count(static_cast<int>(entries.size()), CountUpdate::Final);
+  }
+
+  for (std::size_t file = 0; file < entries.size(); ++file) {
+    at(1440, [&] {
+      if (checks.empty && sizes[file] == std::uint64_t{0}) {
+        report_content_finding({ContentFinding::Kind::EmptyOnDisk, entries[file], {}}, report);
+      } else if (earliest[file] >= 0) {
+        report_content_finding(
+            {ContentFinding::Kind::SameContent, entries[file], entries[earliest[file]]}, report);
+      }
+    });
+  }
+}
+
+}  // namespace dl

@@ -1,0 +1,89 @@
+#include "audit/file_contents.h"
+
+#include <xxhash.h>
+
+#include <cstring>
+#include <memory>
+
+#include "base/failure.h"
+#include "host/disk.h"
+
+namespace dl {
+
+ContentReader::ContentReader(host::Disk& disk) : disk_(disk) {}
+
+std::optional<std::uint64_t> ContentReader::size_of(const StoredFile& file) {
+  std::unique_ptr<host::BlockFile> opened =
+      disk_.open(file.drive, file.dos_name, host::Access::Read);
+  if (!opened) return std::nullopt;
+  std::uint64_t size = opened->size();
+  opened->close();
+  return size;
+}
+
+std::optional<ContentHash> ContentReader::hash_of(const StoredFile& file) {
+  make_buffers();
+  std::unique_ptr<host::BlockFile> opened =
+      disk_.open(file.drive, file.dos_name, host::Access::Read);
+  if (!opened) return std::nullopt;
+  XXH3_state_t* state = hash_state();
+  XXH3_128bits_reset(state);
+  std::uint64_t size = opened->size();
+  for (std::uint64_t offset = 0;;) {
+    std::size_t got = opened->read_at(offset, first_.data(), first_.size());
+    XXH3_128bits_update(state, first_.data(), got);
+    offset += got;
+    // Bytes added while the file is read are not its bytes as it was opened.
+    if (got < first_.size() || offset >= size) break;
+  }
+  opened->close();
+  XXH128_hash_t hash = XXH3_128bits_digest(state);
+  return ContentHash{hash.low64, hash.high64};
+}
+
+bool ContentReader::same_bytes(const StoredFile& first, const StoredFile& second) {
+  make_buffers();
+  for (std::uint64_t offset = 0;; offset += kPiece) {
+    std::optional<Piece> one = read_piece(first, offset, first_);
+    if (!one) return false;
+    std::optional<Piece> other = read_piece(second, offset, second_);
+    if (!other) return false;
+    if (one->length != other->length ||
+        std::memcmp(first_.data(), second_.data(), one->length) != 0) {
+      return false;
+    }
+    if (one->last || other->last) return one->last == other->last;
+  }
+}
+
+std::optional<ContentReader::Piece> ContentReader::read_piece(const StoredFile& file,
+                                                              std::uint64_t offset,
+                                                              std::vector<std::uint8_t>& buffer) {
+  std::unique_ptr<host::BlockFile> opened =
+      disk_.open(file.drive, file.dos_name, host::Access::Read);
+  if (!opened) return std::nullopt;
+  std::size_t got = opened->read_at(offset, buffer.data(), buffer.size());
+  bool last = got < buffer.size() || offset + got >= opened->size();
+  opened->close();
+  return Piece{got, last};
+}
+
+XXH3_state_t* ContentReader::hash_state() {
+  if (!state_) {
+    state_.reset(XXH3_createState());
+    if (!state_) raise(kOutOfMemory);
+  }
+  return state_.get();
+}
+
+void ContentReader::StateRelease::operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
+
+void ContentReader::make_buffers() {
+  if (!first_.empty()) return;
+  guard_memory(kOutOfMemory, [&] {
+    first_.resize(kPiece);
+    second_.resize(kPiece);
+  });
+}
+
+}  // namespace dl

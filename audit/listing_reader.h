@@ -1,0 +1,22 @@
+// The naming lines of a listing: what steps 1180-1310 make of a listing that
+// is open for input. The audit and the fuzz target both read listings here.
+#pragma once
+
+#include <functional>
+
+#include "base/text_value.h"
+
+namespace dl {
+
+class Channels;
+
+// Called once per naming line with its key and its line number in the file,
+// counting the header as line 1.
+using ListingKeyHandler = std::function<void(const TextValue& key, int line_number)>;
+
+// Passes over the header line (step 1180; a listing without any data has
+// none), then reads to the end of input and hands every line that names a
+// file (step 1220) to `on_key` with its key (steps 1230-1310).
+void read_listing_keys(Channels& channels, int channel, const ListingKeyHandler& on_key);
+
+}  // namespace dl

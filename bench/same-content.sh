@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The benchmark of --same-content. Makes a board of 2,000 files and about
+# 400 MB in a temporary directory and times whole scripted runs with and
+# without --same-content against one `cat` of the same files to /dev/null:
+# dlaudit on the whole board, dlauditm (which takes 1,500 files) on drives D
+# and E. Every command runs twice untimed first, so the page cache is warm for
+# all of them.
+#   bench/same-content.sh [RUNS [BUILD_DIR]]
+#     RUNS       timed runs of each command (default 10)
+#     BUILD_DIR  time the programs already built there instead of building
+#                them for Release in build-bench/
+#
+# The board, in two parts of the same make:
+#   drives D and F  1,350 and 450 files: sizes from 1 kB to 320 kB, and 20 of
+#                   2-5 MB; 40 % of them take their size from 300 sizes, so
+#                   most of those share it with files of other bytes, and 30
+#                   pairs share their size and all their bytes but the last
+#   drives E and G  150 and 50 copies of files of D and F (10 % of the
+#                   board), of some files two or three copies
+# so a report must hold one "SAME CONTENT AS" line for every copy.
+#
+# Times come from hyperfine when it is installed (as root the script installs
+# it), else from a loop over date +%s.%N. Target: the --same-content run of each
+# program at most 1.3 times the cat of its files.
+# Exit status: 0 the target met, 1 missed, 2 a run failed or reported wrongly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-10}
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS [BUILD_DIR]]" >&2; exit 2; }
+if (($# >= 2)); then
+  bin=$(realpath "$2")
+else
+  source scripts/lib/ensure-packages.sh
+  ensure_packages g++ make cmake libncurses-dev libxxhash-dev
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDLAUDIT_TESTS=OFF >&2
+  cmake --build build-bench -j "$(nproc)" >&2
+  bin=$PWD/build-bench
+fi
+if ! command -v hyperfine >/dev/null && ((EUID == 0)) && command -v apt-get >/dev/null; then
+  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine; } \
+    </dev/null >/dev/null 2>&1 || echo "hyperfine could not be installed; timing with a loop" >&2
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+board=$scratch/board
+mkdir -p "$board"/{D,E,F,G} "$scratch/work"
+printf 'DEFG\nF\n\n\n\n' >"$scratch/answers"
+printf 'DE\nF\n\n\n\n' >"$scratch/answers-dlauditm"
+
+# The plan of the board, one file a line: "new NAME SIZE", "near NAME OF"
+# (the bytes of OF but its last), "copy NAME OF".
+awk 'function part(originals, copies, big, near, from, to, first,    i, size, of, last) {
+  shared = int(originals * 0.4)
+  for (i = first; i < first + originals - near; i++) {
+    if (i < first + big) size = 2000000 + int(rand() * 3000000)
+    else if (i < first + big + shared) size = pool[int(rand() * 300)]
+    else size = 1000 + int(rand() * 319000)
+    name[i] = sprintf("%s/F%07d.ZIP", from, i)
+    print "new", name[i], size
+  }
+  for (i = 0; i < near; i++) printf "near %s/N%07d.ZIP %s\n", from, first + i, name[first + big + shared + i]
+  for (i = 1; i <= copies; i++) {
+    # Every tenth copy is of the file copied just before, so some files have
+    # three copies; the first few copies are of the big files.
+    if (i <= 5) of = first + i - 1
+    else if (i % 10 == 0) of = last
+    else of = first + int(rand() * (originals - near))
+    last = of
+    printf "copy %s/C%07d.ZIP %s\n", to, first + i, name[of]
+  }
+}
+BEGIN {
+  srand(1400)
+  for (i = 0; i < 300; i++) pool[i] = 1000 + int(rand() * 319000)
+  part(1350, 150, 15, 20, "D", "E", 1)
+  part(450, 50, 5, 10, "F", "G", 5000)
+}' >"$scratch/plan"
+
+echo "making the board in $board ..." >&2
+while read -r kind name what; do
+  case $kind in
+    new) { head -c "$((what - 1))" /dev/urandom; printf 'A'; } >"$board/$name" ;;
+    near) { head -c "$(($(stat -c %s "$board/$what") - 1))" "$board/$what"; printf 'B'; } >"$board/$name" ;;
+    copy) cp "$board/$what" "$board/$name" ;;
+  esac
+done <"$scratch/plan"
+# board_of PROGRAM: the drives the program audits.
+board_of() { if [[ $1 == dlauditm ]]; then echo "D E"; else echo "D E F G"; fi; }
+
+# command_for PROGRAM [OPTION]: the shell command of one whole scripted run.
+command_for() {
+  local answers=$scratch/answers drive options=()
+  [[ $1 == dlauditm ]] && answers=$scratch/answers-dlauditm
+  for drive in $(board_of "$1"); do options+=(--drive "$drive=$board/$drive"); done
+  printf 'cd %q && %q %s %s <%q >/dev/null' "$scratch/work" "$bin/$1" "${options[*]}" "${2:-}" \
+    "$answers"
+}
+
+# cat_for PROGRAM: one cat of the files that the program audits.
+cat_for() {
+  local drive globs=()
+  for drive in $(board_of "$1"); do globs+=("$drive/*"); done
+  printf 'cd %q && cat %s >/dev/null' "$board" "${globs[*]}"
+}
+
+# check_report PROGRAM OPTION: one run; its BBS.ERR must hold a "NOT FOUND IN
+# DIR" line for every file and, with --same-content, a "SAME CONTENT AS" line
+# for every copy.
+check_report() {
+  local status=0 drive files=0 copies=0 same missing
+  bash -c "$(command_for "$1" "$2")" || status=$?
+  if ((status != 0)); then
+    echo "$1 $2 exited with status $status" >&2
+    exit 2
+  fi
+  for drive in $(board_of "$1"); do
+    files=$((files + $(find "$board/$drive" -type f | wc -l)))
+    copies=$((copies + $(grep -c "^copy $drive/" "$scratch/plan" || true)))
+  done
+  [[ -n "$2" ]] || copies=0
+  same=$(tr -d '\032\000' <"$scratch/work/BBS.ERR" | grep -c 'SAME CONTENT AS' || true)
+  missing=$(tr -d '\032\000' <"$scratch/work/BBS.ERR" | grep -c 'NOT FOUND IN DIR' || true)
+  if [[ "$same" != "$copies" || "$missing" != "$files" ]]; then
+    echo "$1 $2: $same lines SAME CONTENT AS (expected $copies), $missing NOT FOUND IN DIR" \
+      "(expected $files)" >&2
+    exit 2
+  fi
+  local drives bytes sharing
+  read -ra drives <<<"$(board_of "$1")"
+  bytes=$(cd "$board" && du -scb "${drives[@]}" | tail -1 | cut -f1)
+  sharing=$(cd "$board" && find "${drives[@]}" -type f -printf '%s\n' | sort | uniq -c |
+    awk '$1 > 1 { n += $1 } END { print n + 0 }')
+  echo "$1 $2: $files files, $bytes bytes, $sharing sharing their size, $copies copies"
+}
+
+# time_runs COMMAND: prints "mean min" in seconds over $runs runs.
+time_runs() {
+  if command -v hyperfine >/dev/null; then
+    hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$scratch/times.csv" "$1" \
+      >/dev/null
+    # command,mean,stddev,median,user,system,min,max: counted from the end,
+    # since the command may hold commas.
+    awk -F, 'NR == 2 { printf "%.4f %.4f\n", $(NF - 6), $(NF - 1) }' "$scratch/times.csv"
+  else
+    bash -c "$1"
+    bash -c "$1"  # warm-up
+    local run start end
+    for ((run = 0; run < runs; run++)); do
+      start=$(date +%s.%N)
+      bash -c "$1"
+      end=$(date +%s.%N)
+      echo "$start $end"
+    done | awk '{ t = $2 - $1; sum += t; if (NR == 1 || t < min) min = t }
+                END { printf "%.4f %.4f\n", sum / NR, min }'
+  fi
+}
+
+for program in dlaudit dlauditm; do
+  check_report "$program" ""
+  check_report "$program" --same-content
+done
+
+verdict=0
+printf '%-26s %5s %9s %9s\n' command runs "mean (s)" "min (s)"
+for program in dlaudit dlauditm; do
+  read -r cat_mean fastest < <(time_runs "$(cat_for "$program")")
+  printf '%-26s %5s %9s %9s\n' "cat ($(board_of "$program"))" "$runs" "$cat_mean" "$fastest"
+  read -r plain_mean fastest < <(time_runs "$(command_for "$program")")
+  printf '%-26s %5s %9s %9s\n' "$program" "$runs" "$plain_mean" "$fastest"
+  read -r same_mean fastest < <(time_runs "$(command_for "$program" --same-content)")
+  printf '%-26s %5s %9s %9s\n' "$program --same-content" "$runs" "$same_mean" "$fastest"
+  ratio=$(awk -v a="$same_mean" -v b="$cat_mean" 'BEGIN { printf "%.2f", a / b }')
+  plain=$(awk -v a="$plain_mean" -v b="$cat_mean" 'BEGIN { printf "%.2f", a / b }')
+  if awk -v r="$ratio" 'BEGIN { exit !(r <= 1.3) }'; then result=met; else result=MISSED verdict=1; fi
+  echo "target: $program --same-content at most 1.3x cat: ${ratio}x, $result" \
+    "(without --same-content: ${plain}x)"
+done
+exit "$verdict"

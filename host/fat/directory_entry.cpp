@@ -1,0 +1,63 @@
+#include "host/fat/directory_entry.h"
+
+#include <algorithm>
+
+namespace dl::host::fat {
+namespace {
+
+constexpr std::uint8_t kEndByte = 0x00;
+constexpr std::uint8_t kDeletedByte = 0xE5;
+constexpr std::uint8_t kStandsForE5 = 0x05;
+
+constexpr std::uint8_t kHidden = 0x02;
+constexpr std::uint8_t kSystem = 0x04;
+constexpr std::uint8_t kVolumeLabel = 0x08;
+constexpr std::uint8_t kDirectory = 0x10;
+constexpr std::uint8_t kLongNameMask = 0x3F;
+constexpr std::uint8_t kLongName = 0x0F;
+
+std::uint32_t u16(const std::uint8_t* bytes, std::size_t offset) {
+  return static_cast<std::uint32_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+EntryKind kind_of(const std::uint8_t* bytes) {
+  if (bytes[0] == kEndByte) return EntryKind::End;
+  if (bytes[0] == kDeletedByte) return EntryKind::Deleted;
+  const std::uint8_t attributes = bytes[11];
+  if ((attributes & kLongNameMask) == kLongName) return EntryKind::LongName;
+  if ((attributes & kVolumeLabel) != 0) return EntryKind::VolumeLabel;
+  if ((attributes & kDirectory) != 0) return EntryKind::Directory;
+  return EntryKind::File;
+}
+
+std::string without_trailing_blanks(const std::uint8_t* bytes, std::size_t count) {
+  std::string text(reinterpret_cast<const char*>(bytes), count);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace
+
+DirectoryEntry decode_entry(const std::uint8_t* bytes, FatType type) {
+  DirectoryEntry entry;
+  entry.kind = kind_of(bytes);
+  std::copy(bytes, bytes + entry.name.size(), entry.name.begin());
+  if (entry.name[0] == kStandsForE5) entry.name[0] = kDeletedByte;
+  entry.attributes = bytes[11];
+  entry.first_cluster = u16(bytes, 26);
+  if (type == FatType::Fat32) entry.first_cluster |= u16(bytes, 20) << 16;
+  entry.size = u16(bytes, 28) | (u16(bytes, 30) << 16);
+  return entry;
+}
+
+bool is_ordinary_file(const DirectoryEntry& entry) {
+  return entry.kind == EntryKind::File && (entry.attributes & (kHidden | kSystem)) == 0;
+}
+
+std::string dos_name_of(const DirectoryEntry& entry) {
+  std::string name = without_trailing_blanks(entry.name.data(), 8);
+  std::string extension = without_trailing_blanks(entry.name.data() + 8, 3);
+  return extension.empty() ? name : name + "." + extension;
+}
+
+}  // namespace dl::host::fat

@@ -1,0 +1,47 @@
+// The signals that end the process, answered in one place: the handler runs
+// the cleanups registered here (restore the terminal, close the report file
+// with its end mark, pass the signal on to a spooler), then ends the process
+// by the same signal with its default action, so that the parent sees the real
+// cause. Nothing is removed.
+//
+// Caught: every signal whose default action ends the process (SIGHUP SIGQUIT
+// SIGILL SIGTRAP SIGABRT SIGBUS SIGFPE SIGUSR1 SIGSEGV SIGUSR2 SIGALRM SIGTERM
+// SIGSTKFLT SIGXCPU SIGVTALRM SIGPROF SIGIO SIGPWR SIGSYS and the real-time
+// signals) but these:
+//   SIGINT             the break key (break_signal.h)
+//   SIGPIPE            ignored by the printer (deadline_write.h)
+//   SIGXFSZ            ignored here, so that a write past the file size limit
+//                      fails with EFBIG, "Disk full" at its step
+//   SIGKILL SIGSTOP    cannot be caught
+// and any signal that is not at its default action when the handlers are
+// installed: one ignored by whoever started the program (nohup) stays
+// ignored, one handled by a sanitizer or profiler keeps its handler. The stop
+// signals, SIGCONT and SIGWINCH are the terminal's affair, not this file's.
+//
+// The handler does not return to the program and does not unwind it: the
+// program's own state is not touched, and what each cleanup writes must have
+// been prepared before the signal came.
+#pragma once
+
+namespace dl::host {
+
+// A cleanup runs inside the signal handler, with every caught signal blocked.
+// It may only make async-signal-safe calls (write, pwrite, tcsetattr, kill) on
+// data prepared beforehand; it must not allocate, lock, or throw.
+using FatalCleanup = void (*)(int signal_number, void* context);
+
+// Installs the handlers and ignores SIGXFSZ. Idempotent; process-wide. The
+// program calls it first of all, so that handlers installed later for their
+// own purposes (guarded_copy.h) find this one to pass on to.
+void catch_fatal_signals();
+
+// Registers a cleanup, run with `context` when a caught signal ends the
+// process; cleanups run once each, in the order registered. Installs the
+// handlers first if that has not been done. Gives the slot to remove it by, or
+// -1 when every slot is taken (the cleanup will then not run).
+int add_fatal_cleanup(FatalCleanup cleanup, void* context);
+
+// The cleanup no longer runs. A slot of -1 is no slot.
+void remove_fatal_cleanup(int slot);
+
+}  // namespace dl::host

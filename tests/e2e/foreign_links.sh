@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+## A symbolic link in a drive is followed only when it belongs to root, to the
+## owner of the drive's directory, or to whoever runs the audit. Anyone else's
+## link (a caller's upload pointing at a private file) is no file of the board:
+## the scan and the listing search do not see it, and opening it as a listing
+## gives "CAN'T OPEN". Not a byte of its target reaches the report.
+source "$(dirname "$0")/lib.bash"
+require_root
+
+caller=4242
+owner=4343
+rm -rf "$scratch/c"
+files "$scratch/c" A.TXT
+listing "$scratch/c/DIR01" "header" "A.TXT"
+listing "$scratch/public" "header" "A.TXT"
+printf 'private\r\nTOPSECRET.KEY 0xdeadbeef\r\nPASSWORD.TXT hunter2\r\n' >"$scratch/private"
+chmod 600 "$scratch/private"
+chown "$owner" "$scratch/c"
+for name in DIR02 DIR99 BBSYSTEM; do
+  ln -s "$scratch/private" "$scratch/c/$name"
+  chown -h "$caller:$caller" "$scratch/c/$name"
+done
+ln -s "$scratch/public" "$scratch/c/DIR03" # root's
+ln -s "$scratch/public" "$scratch/c/DIR04"
+chown -h "$owner" "$scratch/c/DIR04" # the drive owner's
+
+for program in "$DLAUDIT" "$DLAUDITM"; do
+  rm -f "$scratch/c/BBS.ERR" "$scratch/c/BBS.TMP"
+  audit "$program" 'C\nF\nC\nC\nC\n'
+  expect_status 0
+  expect_transcript_lacks "CHECKING C:DIR02"
+  for line in "CHECKING C:DIR03" "CHECKING C:DIR04" "CHECKING C:DIR99" "CAN'T OPEN C:DIR99" \
+    "CHECKING C:BBSYSTEM" "CAN'T OPEN C:BBSYSTEM"; do
+    expect_transcript_has "$line"
+  done
+  ! grep -qaE 'TOPSECRE|PASSWORD|DIR02|DIR99|BBSYSTEM' "$scratch/c/BBS.ERR" ||
+    fail "the private file or its links reached BBS.ERR"
+  extra=()
+  [[ "$program" == "$DLAUDIT" ]] && extra=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR")
+  expect_report "A        TXT  DUPLICATED IN DIR 1 AND DIR03" \
+    "A        TXT  DUPLICATED IN DIR 3 AND DIR04" \
+    "${extra[@]}" \
+    "DIR01         ON DRIVE C NOT FOUND IN DIR" \
+    "DIR03         ON DRIVE C NOT FOUND IN DIR" \
+    "DIR04         ON DRIVE C NOT FOUND IN DIR"
+done
+
+finish

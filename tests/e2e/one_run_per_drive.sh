@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+## One run per drive C: while one audit holds drive C's directory, a second
+## one (either program, however it names that directory) says so in one line
+## on standard error and ends with status 5 before it touches any file or the
+## console. The first run's report is what it would have been alone.
+source "$(dirname "$0")/lib.bash"
+
+board() {
+  rm -rf "$scratch/c" "$scratch/d"
+  files "$scratch/c" A.TXT
+  files "$scratch/d" B.TXT C.TXT
+  listing "$scratch/c/DIR01" "header" "A.TXT" "B.TXT" "GONE.ZIP"
+}
+
+answers='CD\nF\nC\nC\nC\n'
+
+# The report of a run that has drive C to itself.
+board
+audit "$DLAUDIT" "$answers" --drive "D=$scratch/d"
+expect_status 0
+cp "$scratch/c/BBS.ERR" "$scratch/alone.dlaudit"
+board
+audit "$DLAUDITM" "$answers" --drive "D=$scratch/d"
+expect_status 0
+cp "$scratch/c/BBS.ERR" "$scratch/alone.dlauditm"
+
+# snapshot: every name, size, mode and content on drives C and D.
+snapshot() {
+  (cd "$scratch" && find c d -printf '%p %s %m %T@\n' | sort && cat c/* d/* 2>/dev/null | md5sum)
+}
+
+# wait_for_prompt FILE: the held run has shown its first prompt.
+wait_for_prompt() {
+  for _ in $(seq 1 100); do
+    grep -qF "ENTER ALL DRIVES TO SEARCH" "$1" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "the first run never prompted"
+  return 1
+}
+
+for first in "$DLAUDIT" "$DLAUDITM"; do
+  for second in "$DLAUDIT" "$DLAUDITM"; do
+    for spelling in . "$scratch/c" "$scratch/./c/"; do
+      board
+      rm -f "$scratch/hold"
+      mkfifo "$scratch/hold"
+      # The first run waits at its first prompt, reading from the FIFO.
+      (cd "$scratch/c" && exec "$first" --drive "D=$scratch/d" <"$scratch/hold" \
+        >"$scratch/first.out" 2>"$scratch/first.err") &
+      first_pid=$!
+      exec 3>"$scratch/hold"
+      wait_for_prompt "$scratch/first.out" || true
+      before=$(snapshot)
+
+      audit "$second" "$answers" --drive "C=$spelling" --drive "D=$scratch/d"
+      expect_status 5
+      [[ ! -s "$scratch/transcript" ]] || fail "the second run wrote to the console"
+      [[ $(wc -l <"$scratch/stderr") == 1 ]] || fail "second run's message: $(cat "$scratch/stderr")"
+      grep -qF "$scratch/c" "$scratch/stderr" || fail "the message does not name the directory"
+      [[ "$(snapshot)" == "$before" ]] || fail "the second run changed a file"
+
+      printf '%b' "$answers" >&3
+      exec 3>&-
+      status=0
+      wait "$first_pid" || status=$?
+      expect_status 0
+      cmp -s "$scratch/c/BBS.ERR" "$scratch/alone.$(basename "$first")" ||
+        fail "$(basename "$first")'s report differs from a run alone"
+    done
+  done
+done
+
+## Runs on different drives C do not hold each other up; a drive C that is
+## only another run's drive D does not either.
+board
+mkfifo "$scratch/hold2" 2>/dev/null || true
+(cd "$scratch/c" && exec "$DLAUDIT" <"$scratch/hold2" >"$scratch/first.out" 2>&1) &
+first_pid=$!
+exec 3>"$scratch/hold2"
+wait_for_prompt "$scratch/first.out" || true
+audit "$DLAUDITM" 'D\nF\n\n\n\n' --drive "C=$scratch/d"
+expect_status 0
+exec 3>&-
+wait "$first_pid" || true
+
+finish

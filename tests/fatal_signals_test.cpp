@@ -1,0 +1,158 @@
+#include "host/fatal_signals.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/drive_map.h"
+#include "host/real_disk.h"
+#include "services/channels.h"
+#include "support/temp_directory.h"
+
+namespace dl::host {
+namespace {
+
+using test::read_host_file;
+using test::TempDirectory;
+using test::write_host_file;
+
+int report_fd = -1;
+
+// Runs `body` in a child process, which is to end by a signal; gives the wait
+// status and what the child wrote to `report_fd`.
+int in_child(const std::function<void()>& body, std::string& report) {
+  int ends[2];
+  if (::pipe(ends) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    report_fd = ends[1];
+    body();
+    ::_exit(100);
+  }
+  ::close(ends[1]);
+  char piece[256];
+  for (ssize_t got; (got = ::read(ends[0], piece, sizeof piece)) > 0;) {
+    report.append(piece, static_cast<std::size_t>(got));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+void note(int signal_number, void* context) {
+  const std::string text = static_cast<const char*>(context) + std::to_string(signal_number) + ";";
+  if (::write(report_fd, text.data(), text.size()) < 0) std::abort();
+}
+
+TEST(FatalSignals, CleanupsRunInOrderThenTheSignalEndsTheProcess) {
+  for (int signal_number :
+       {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGABRT, SIGRTMIN}) {
+    SCOPED_TRACE(signal_number);
+    std::string report;
+    const int status = in_child(
+        [&] {
+          catch_fatal_signals();
+          static char first[] = "first:";
+          static char gone[] = "removed:";
+          static char last[] = "last:";
+          add_fatal_cleanup(note, first);
+          const int removed = add_fatal_cleanup(note, gone);
+          add_fatal_cleanup(note, last);
+          remove_fatal_cleanup(removed);
+          if (signal_number == SIGABRT) std::abort();
+          ::raise(signal_number);
+        },
+        report);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    const std::string number = std::to_string(signal_number);
+    EXPECT_EQ(report, "first:" + number + ";last:" + number + ";");
+  }
+}
+
+TEST(FatalSignals, IgnoredSignalsStayIgnoredAndFileSizeIsIgnored) {
+  std::string report;
+  const int status = in_child(
+      [] {
+        ::signal(SIGHUP, SIG_IGN);  // as nohup leaves it
+        catch_fatal_signals();
+        ::raise(SIGHUP);
+        ::raise(SIGXFSZ);
+        ::_exit(7);
+      },
+      report);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+// A text file being written, ended by a signal, holds every byte of the
+// completed writes, its end mark and filler to a whole block: what closing it
+// would have left.
+TEST(FatalSignals, ATextFileEndedBySignalIsComplete) {
+  const std::vector<std::vector<int>> cases = {{},       {3},        {126},         {127}, {128},
+                                               {127, 1}, {100, 100}, {128, 128, 5}, {300}};
+  for (const std::vector<int>& writes : cases) {
+    TempDirectory dir;
+    std::string expected;
+    for (int count : writes) expected += std::string(static_cast<std::size_t>(count), 'x');
+    std::string report;
+    const int status = in_child(
+        [&] {
+          DriveMap drives;
+          drives.set('C', dir.path());
+          RealDisk disk(drives, 'C');
+          Channels channels(disk, false, nullptr);
+          channels.open(1, ChannelMode::Output, "BBS.ERR");
+          for (int count : writes) {
+            channels.write(1, TextValue(std::string(static_cast<std::size_t>(count), 'x')));
+          }
+          ::raise(SIGTERM);
+        },
+        report);
+    SCOPED_TRACE(expected.size());
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    expected += '\x1a';
+    expected.resize((expected.size() + 127) / 128 * 128, '\0');
+    EXPECT_EQ(read_host_file(dir / "BBS.ERR"), expected);
+  }
+}
+
+// A file that is closed is no longer written by the handler, even when its
+// descriptor's number now names another file.
+TEST(FatalSignals, AClosedFileIsLeftAlone) {
+  TempDirectory dir;
+  write_host_file(dir / "DIR01", "a listing\r\n");
+  std::string report;
+  const int status = in_child(
+      [&] {
+        DriveMap drives;
+        drives.set('C', dir.path());
+        RealDisk disk(drives, 'C');
+        Channels channels(disk, false, nullptr);
+        channels.open(1, ChannelMode::Output, "BBS.ERR");
+        channels.write(1, TextValue("LINE\r\n"));
+        channels.close(1);
+        channels.open(2, ChannelMode::Records, "BBS.TMP", 13);
+        channels.open(3, ChannelMode::Input, "DIR01");
+        ::raise(SIGTERM);
+      },
+      report);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(read_host_file(dir / "DIR01"), "a listing\r\n");
+  EXPECT_EQ(read_host_file(dir / "BBS.TMP"), "");
+  std::string closed = "LINE\r\n\x1a";
+  closed.resize(128, '\0');
+  EXPECT_EQ(read_host_file(dir / "BBS.ERR"), closed);
+}
+
+}  // namespace
+}  // namespace dl::host

@@ -1,0 +1,70 @@
+// The findings of the listings: a miss, a second naming and a first naming,
+// each with the line it gives (or none) and the tag it leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audit/directory_tags.h"
+#include "host/script_console.h"
+#include "services/channels.h"
+#include "services/console.h"
+#include "services/report_channel.h"
+#include "support/fake_disk.h"
+#include "support/fake_printer.h"
+
+namespace dl {
+namespace {
+
+struct Fixture {
+  Fixture() { report.open("SCRN:"); }
+  test::FakeDisk disk;
+  host::FakePrinter printer;
+  std::string transcript;
+  host::ScriptConsole device{"", &transcript};
+  Console console{device};
+  Channels channels{disk, true, &console};
+  ReportChannel report{channels, console, printer};
+  TagTable tags{10};
+};
+
+const LookupResult kMiss{};
+const LookupResult kHitAt3{.hit = true, .position = 3};
+
+TEST(RecordFinding, MissIsNotFoundOnDiskAndTagsNothing) {
+  Fixture f;
+  record_finding(kMiss, "OLD      ZIP", "C:DIR02", f.tags, f.report);
+  EXPECT_EQ(f.transcript, "OLD      ZIP  IN C:DIR02 NOT FOUND ON DISK\n");
+  for (int position = 0; position <= 10; ++position) EXPECT_EQ(f.tags[position], 0);
+}
+
+TEST(RecordFinding, FirstNamingTagsSilently) {
+  Fixture f;
+  record_finding(kHitAt3, "MODEM    DOC", "C:DIR07", f.tags, f.report);
+  EXPECT_EQ(f.transcript, "");
+  EXPECT_EQ(f.tags[3], 7);
+}
+
+TEST(RecordFinding, SecondNamingIsDuplicatedWithTheEarlierTag) {
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* line;
+    DirectoryTag tag_after;
+  } cases[] = {
+      {"C:DIR01", "C:DIR02", "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02\n", 2},
+      {"C:DIR01", "C:DIR01", "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR01\n", 1},
+      {"D:DIR99", "F:BBSYSTEM", "MODEM    DOC  DUPLICATED IN DIR 99 AND BBSYSTEM\n", 100},
+      {"F:BBSYSTEM", "E:DIR99", "MODEM    DOC  DUPLICATED IN DIR 100 AND DIR99\n", 99},
+      {"C:DIR-1", "C:DIR03", "MODEM    DOC  DUPLICATED IN DIR-1 AND DIR03\n", 3},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    record_finding(kHitAt3, "MODEM    DOC", c.first, f.tags, f.report);
+    record_finding(kHitAt3, "MODEM    DOC", c.second, f.tags, f.report);
+    EXPECT_EQ(f.transcript, c.line) << c.first << " " << c.second;
+    EXPECT_EQ(f.tags[3], c.tag_after) << c.first << " " << c.second;
+  }
+}
+
+}  // namespace
+}  // namespace dl
