@@ -218,6 +218,7 @@ program_pid() { cat "$scratch/$session.pid"; }
 # terminal's foreground, as an interactive shell starts a command: SIGTSTP stops
 # it (a program in the session leader's group would never stop), and nothing
 # takes the terminal from it while it is stopped.
+# shellcheck disable=SC2034 # used by the scripts that source this file
 own_job=(perl -MPOSIX -e '$SIG{TTOU} = "IGNORE";
   setpgid(0, 0) && tcsetpgrp(0, getpgrp()) or die "no job of its own: $!\n";
   $SIG{TTOU} = "DEFAULT"; exec @ARGV or die "$ARGV[0]: $!\n"')

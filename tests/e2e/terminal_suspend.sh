@@ -14,7 +14,7 @@ start_session suspend 80 25 "${own_job[@]}" env LANG=C.UTF-8 "$DLAUDIT" --drive 
 cd "$scratch"
 
 # state: the program's process state (T when stopped).
-state() { ps -o stat= -p "$(program_pid)" | cut -c1; }
+state() { awk '{ print $3 }' "/proc/$(program_pid)/stat"; }
 tty_modes() { stty -a -F "$(pane '#{pane_tty}')"; }
 
 answer "ENTER ALL DRIVES TO SEARCH" C-z
