@@ -289,13 +289,16 @@ void TerminalConsole::scrolled() {
   follow_events();
   mirror_.erase(mirror_.begin(), mirror_.begin() + width_);
   mirror_.insert(mirror_.end(), width_, ' ');
-  if (top_ + view_rows_ - 1 == kOutputRows) {
-    move_to(scroll_bottom(), 0);
-    for (int i = 0; i < fold_; ++i) put(scroll_up_);
-    real_row_ = real_column_ = -1;
-  } else {
-    redraw();
-  }
+  // The new row 24 is blank, as the terminal makes the row it scrolls in.
+  bool at_bottom = top_ + view_rows_ - 1 == kOutputRows;
+  shift_window(1, at_bottom ? 0 : 1);
+}
+
+void TerminalConsole::shift_window(int rows, int drawn) {
+  move_to(scroll_bottom(), 0);
+  for (int i = 0; i < rows * fold_; ++i) put(scroll_up_);
+  real_row_ = real_column_ = -1;
+  for (int row = top_ + view_rows_ - drawn; row < top_ + view_rows_; ++row) draw_row(row);
 }
 
 void TerminalConsole::cleared() {
@@ -312,13 +315,19 @@ void TerminalConsole::signalled(Tone) { put(bell_); }
 void TerminalConsole::cursor_moved(int row, int column) {
   model_row_ = row;
   model_column_ = column;
-  // The window of a short terminal follows the cursor.
+  // The window of a short terminal follows the cursor: down by scrolling, so
+  // that the rows it leaves go into the terminal's history in order.
   if (row < top_) {
     top_ = row;
     redraw();
   } else if (row >= top_ + view_rows_) {
-    top_ = row - view_rows_ + 1;
-    redraw();
+    int rows = row - (top_ + view_rows_ - 1);
+    top_ += rows;
+    if (rows < view_rows_) {
+      shift_window(rows, rows);
+    } else {
+      redraw();
+    }
   }
   if (line_end_pending_) {
     line_end_pending_ = false;

@@ -13,7 +13,7 @@
 //                     scroll region, so row 25 and the rows below stay blank
 //   24 rows or fewer  row 25 (always blank) is not shown; the output area is
 //                     seen through the terminal's rows, a window that follows
-//                     the cursor and is redrawn when it moves
+//                     the cursor, scrolling down and redrawn to go up
 //   fewer than W columns  each model row is folded over as many terminal rows
 //                     as it needs, written with automatic margins so that the
 //                     terminal joins them again in its history; fewer model
@@ -111,6 +111,10 @@ class TerminalConsole : public ConsoleDevice {
   void draw_cell(int row, int column);
   void draw_row(int row);
   void redraw();
+  // The window's contents move up `rows` rows: the terminal scrolls them, the
+  // rows leaving its top go into its history, and the last `drawn` rows of the
+  // window are drawn.
+  void shift_window(int rows, int drawn);
   // The terminal's cursor to a terminal row and column, from 0.
   void move_to(int row, int column);
   void place_cursor();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 ## Every report line on the screen reaches the terminal's history, in order: after
-## the terminal shrinks from 30 to 25 rows or from 80 to 40 columns at the first
-## prompt, and on a terminal without a scroll region (TERM=ansi).
+## the terminal shrinks from 30 to 25 rows, from 80 to 40 columns, or to a window
+## of 40x10 at the first prompt, and on a terminal without a scroll region
+## (TERM=ansi).
 source "$(dirname "$0")/lib.bash"
 
 use_tmux
@@ -59,6 +60,11 @@ expect_restored_resized 25
 ## 80 columns narrowed to 40: the screen stays 80 wide, each row folded over two.
 run narrower tmux-256color 80x25 40x25
 expect_restored_resized 25
+
+## Narrowed and shortened to 40x10: five folded rows show, a window that
+## scrolls as it follows the cursor down.
+run window tmux-256color 80x25 40x10
+expect_restored_resized 10
 
 ## No scroll region (csr): the screen scrolls by line feeds at the bottom row.
 run ansi ansi 80x25
