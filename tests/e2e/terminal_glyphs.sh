@@ -14,7 +14,7 @@ run() {
   rm -rf "$scratch/c"
   mkdir -p "$scratch/c"
   cd "$scratch/c"
-  start_logged_session "$name" 80 25 env LANG="$locale" LC_ALL= "$DLAUDIT" --drive "D=$board"
+  start_logged_session "$name" 80 25 env LANG="$locale" LC_ALL="$locale" "$DLAUDIT" --drive "D=$board"
   cd "$scratch"
   answer "ENTER ALL DRIVES TO SEARCH" D Enter
   answer "(P/F/S)" s

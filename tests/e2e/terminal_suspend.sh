@@ -9,7 +9,7 @@ use_tmux
 board="$DL_SOURCE_DIR/examples/board"
 mkdir -p "$scratch/c"
 cd "$scratch/c"
-start_session suspend 80 25 "${own_job[@]}" env LANG=C.UTF-8 "$DLAUDIT" --drive "D=$board/downloads" \
+start_session suspend 80 25 "${own_job[@]}" env LC_ALL=C.UTF-8 "$DLAUDIT" --drive "D=$board/downloads" \
   --drive "E=$board/uploads" --drive "F=$board/system"
 cd "$scratch"
 
