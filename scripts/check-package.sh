@@ -88,7 +88,7 @@ for program in dlaudit dlauditm; do
   check "$program --help exits 0" test "$status" = 0
   check "$program --help writes to stdout" test -s "$scratch/out"
   check "$program --help writes nothing to stderr" test ! -s "$scratch/err"
-  check "$program --help fits in 20 lines" test "$(wc -l <"$scratch/out")" -le 20
+  check "$program --help fits a 24-line screen" test "$(wc -l <"$scratch/out")" -le 24
   status=0
   "$installed" --version >"$scratch/out" 2>"$scratch/err" || status=$?
   check "$program --version exits 0" test "$status" = 0
