@@ -35,6 +35,22 @@ constexpr std::array<char16_t, 129> kHighGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x0020,  // F8-FF
 };
 
+// ASCII look-alikes of 0x00-0x1F and 0x7F-0xFF, in the order of the glyph
+// tables above: letters lose their accents, Greek letters become their Latin
+// look-alikes, lines become - | = and their joints +, shades and blocks #.
+constexpr char kLowAscii[] = " oo*****#o#%%&&*><|!PS_|^v><L-^v";
+constexpr char kHighAscii[] =
+    "^"                  // 7F
+    "CueaaaaceeeiiiAA"   // 80-8F
+    "EaAooouuyOUcLYPf"   // 90-9F
+    "aiounNao?--%%!<>"   // A0-AF
+    "###|++++++|+++++"   // B0-BF
+    "++++-++++++++=++"   // C0-CF
+    "+++++++++++#####"   // D0-DF
+    "aBGpSsutFOOd8fen"   // E0-EF
+    "=+><||/~o..vn2# ";  // F0-FF
+static_assert(sizeof kLowAscii == 32 + 1 && sizeof kHighAscii == 129 + 1);
+
 struct Utf8 {
   char bytes[3];
   std::uint8_t length;
@@ -81,6 +97,12 @@ char32_t cp437_code_point(unsigned char byte) {
 std::string_view cp437_glyph(unsigned char byte) {
   const Utf8& glyph = glyph_table()[byte];
   return std::string_view(glyph.bytes, glyph.length);
+}
+
+char cp437_ascii(unsigned char byte) {
+  if (byte < 0x20) return kLowAscii[byte];
+  if (byte < 0x7F) return static_cast<char>(byte);
+  return kHighAscii[byte - 0x7F];
 }
 
 int cp437_byte(char32_t code_point) {

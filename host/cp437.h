@@ -29,4 +29,10 @@ int cp437_byte(char32_t code_point);
 //   "A\t" => "A\t"   "\x82" => "é"   "\xb3" => "│"   "\xff" => U+00A0
 std::string cp437_text_as_utf8(std::string_view bytes);
 
+// The ASCII look-alike of a byte's glyph, for a terminal that cannot show the
+// glyph itself: one printable ASCII character (0x20-0x7E).
+//   0x41 => 'A'   0x82 "é" => 'e'   0x9C "£" => 'L'   0xB3 "│" => '|'
+//   0xC4 "─" => '-'   0xDA "┌" => '+'   0xDB "█" => '#'   0x1A "→" => '>'
+char cp437_ascii(unsigned char byte);
+
 }  // namespace dl

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "host/break_notice.h"
+#include "host/terminal_signals.h"
 
 namespace dl::host {
 

@@ -7,24 +7,9 @@ namespace {
 
 using Status = DecodedKey::Status;
 
-constexpr char kEsc = 0x1B;
+using namespace scan_code;
 
-constexpr int kScanF1 = 59;
-constexpr int kScanF10 = 68;
-constexpr int kScanF11 = 133;
-constexpr int kScanF12 = 134;
-constexpr int kScanHome = 71;
-constexpr int kScanUp = 72;
-constexpr int kScanPgUp = 73;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDown = 80;
-constexpr int kScanPgDn = 81;
-constexpr int kScanIns = 82;
-constexpr int kScanDel = 83;
-constexpr int kScanShiftTab = 15;
-constexpr int kScanCtrlAt = 3;
+constexpr char kEsc = 0x1B;
 
 DecodedKey complete(std::size_t consumed, Key key) { return {Status::Complete, consumed, key}; }
 DecodedKey need_more() { return {Status::NeedMore, 0, Key{}}; }
@@ -35,7 +20,7 @@ DecodedKey character(std::size_t consumed, int code) {
 DecodedKey extended(std::size_t consumed, int scan) {
   return complete(consumed, Key{Key::Kind::Extended, scan});
 }
-DecodedKey lone_escape() { return character(1, 27); }
+DecodedKey lone_escape() { return character(1, key_code::kEsc); }
 
 // The PC code of a key held with modifiers. xterm sends the modifiers as
 // 1 + (1 Shift, 2 Alt, 4 Ctrl).
@@ -45,29 +30,30 @@ int with_modifiers(int scan, int modifier) {
   bool shift = bits & 1;
   bool alt = bits & 2;
   bool ctrl = bits & 4;
-  if (scan >= kScanF1 && scan <= kScanF10) {
-    if (ctrl) return scan + 35;
-    if (alt) return scan + 45;
-    if (shift) return scan + 25;
+  if (scan >= kF1 && scan <= kF10) {
+    int offset = scan - kF1;
+    if (ctrl) return kCtrlF1 + offset;
+    if (alt) return kAltF1 + offset;
+    if (shift) return kShiftF1 + offset;
   }
-  if (scan == kScanF11 || scan == kScanF12) {
-    int offset = scan - kScanF11;
-    if (ctrl) return 137 + offset;
-    if (alt) return 139 + offset;
-    if (shift) return 135 + offset;
+  if (scan == kF11 || scan == kF12) {
+    int offset = scan - kF11;
+    if (ctrl) return kCtrlF11 + offset;
+    if (alt) return kAltF11 + offset;
+    if (shift) return kShiftF11 + offset;
   }
   if (ctrl) {
     switch (scan) {
-      case kScanEnd: return 117;
-      case kScanHome: return 119;
-      case kScanLeft: return 115;
-      case kScanRight: return 116;
-      case kScanPgUp: return 132;
-      case kScanPgDn: return 118;
-      case kScanUp: return 141;
-      case kScanDown: return 145;
-      case kScanIns: return 146;
-      case kScanDel: return 147;
+      case kEnd: return kCtrlEnd;
+      case kHome: return kCtrlHome;
+      case kLeft: return kCtrlLeft;
+      case kRight: return kCtrlRight;
+      case kPgUp: return kCtrlPgUp;
+      case kPgDn: return kCtrlPgDn;
+      case kUp: return kCtrlUp;
+      case kDown: return kCtrlDown;
+      case kIns: return kCtrlIns;
+      case kDel: return kCtrlDel;
     }
   }
   return scan;
@@ -77,34 +63,34 @@ int with_modifiers(int scan, int modifier) {
 int tilde_key(int number) {
   switch (number) {
     case 1:
-    case 7: return kScanHome;
-    case 2: return kScanIns;
-    case 3: return kScanDel;
+    case 7: return kHome;
+    case 2: return kIns;
+    case 3: return kDel;
     case 4:
-    case 8: return kScanEnd;
-    case 5: return kScanPgUp;
-    case 6: return kScanPgDn;
-    case 23: return kScanF11;
-    case 24: return kScanF12;
+    case 8: return kEnd;
+    case 5: return kPgUp;
+    case 6: return kPgDn;
+    case 23: return kF11;
+    case 24: return kF12;
   }
-  if (number >= 11 && number <= 15) return kScanF1 + number - 11;
-  if (number >= 17 && number <= 21) return kScanF1 + 5 + number - 17;
+  if (number >= 11 && number <= 15) return kF1 + number - 11;
+  if (number >= 17 && number <= 21) return kF1 + 5 + number - 17;
   return -1;
 }
 
 // ESC [ x and ESC O x
 int letter_key(char letter) {
   switch (letter) {
-    case 'A': return kScanUp;
-    case 'B': return kScanDown;
-    case 'C': return kScanRight;
-    case 'D': return kScanLeft;
-    case 'H': return kScanHome;
-    case 'F': return kScanEnd;
-    case 'P': return kScanF1;
-    case 'Q': return kScanF1 + 1;
-    case 'R': return kScanF1 + 2;
-    case 'S': return kScanF1 + 3;
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': return kF1;
+    case 'Q': return kF1 + 1;
+    case 'R': return kF1 + 2;
+    case 'S': return kF1 + 3;
   }
   return -1;
 }
@@ -137,7 +123,7 @@ DecodedKey control_sequence(std::string_view pending, bool final) {
     // The Linux console's F1-F5.
     if (pending.size() < 4) return final ? lone_escape() : need_more();
     char letter = pending[3];
-    if (letter >= 'A' && letter <= 'E') return extended(4, kScanF1 + letter - 'A');
+    if (letter >= 'A' && letter <= 'E') return extended(4, kF1 + letter - 'A');
     return dropped(4);
   }
   while (at < pending.size() && pending[at] >= 0x30 && pending[at] <= 0x3F) ++at;
@@ -170,7 +156,7 @@ DecodedKey control_sequence(std::string_view pending, bool final) {
       modifier = 6;
       break;
     case 'Z':
-      if (numbers.empty()) return extended(length, kScanShiftTab);
+      if (numbers.empty()) return extended(length, kShiftTab);
       break;
     default: scan = letter_key(static_cast<char>(last)); break;
   }
@@ -241,8 +227,8 @@ DecodedKey decode_key(std::string_view pending, const std::vector<KeySequence>& 
     // key on its own.
     return lone_escape();
   }
-  if (first == 0x7F || first == 0x08) return character(1, 8);
-  if (first == 0x00) return extended(1, kScanCtrlAt);
+  if (first == 0x7F || first == 0x08) return character(1, key_code::kBackspace);
+  if (first == 0x00) return extended(1, kCtrlAt);
   if (first < 0x80) return character(1, first);
   return utf8_character(pending, final);
 }

@@ -7,56 +7,21 @@
 #include <utility>
 
 #include "host/break_signal.h"
-#include "host/cp437.h"
 #include "host/input_wait.h"
-#include "host/write_all.h"
 
 namespace dl::host {
-namespace {
-
-// Output is sent at the latest when this much has gathered.
-constexpr std::size_t kOutputChunk = 4096;
-
-}  // namespace
 
 ScriptConsole::ScriptConsole(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd) {
+    : input_fd_(input_fd), screen_(output_fd) {
   arm_break_signal();
 }
 
 ScriptConsole::ScriptConsole(std::string input, std::string* transcript)
-    : sink_(transcript), pending_(std::move(input)), ended_(true) {}
+    : screen_(transcript), pending_(std::move(input)), ended_(true) {}
 
 ScriptConsole::~ScriptConsole() { restore(); }
 
-void ScriptConsole::cell_written(int, int, unsigned char byte) {
-  std::string_view glyph = cp437_glyph(byte);
-  if (sink_ != nullptr) {
-    sink_->append(glyph);
-    return;
-  }
-  output_.append(glyph);
-  if (output_.size() >= kOutputChunk) flush();
-}
-
-void ScriptConsole::line_ended() {
-  if (sink_ != nullptr) {
-    sink_->push_back('\n');
-    return;
-  }
-  output_.push_back('\n');
-  if (output_.size() >= kOutputChunk) flush();
-}
-
-void ScriptConsole::flush() {
-  if (output_fd_ < 0 || output_.empty()) return;
-  // Nobody reading the transcript any more (EPIPE, a full disk) does not
-  // stop the run.
-  if (!output_broken_ && !write_all(output_fd_, output_.data(), output_.size())) {
-    output_broken_ = true;
-  }
-  output_.clear();
-}
+void ScriptConsole::flush() { screen_.flush(); }
 
 bool ScriptConsole::take_input(bool wait) {
   if (ended_) return true;
@@ -113,7 +78,7 @@ Key ScriptConsole::read_key(KeyRead read) {
       if (ended_) {
         if (mid_line_) {
           mid_line_ = false;
-          return Key{Key::Kind::Character, 13};
+          return Key{Key::Kind::Character, key_code::kEnter};
         }
         return Key{Key::Kind::InputEnded, 0};
       }
@@ -127,7 +92,7 @@ Key ScriptConsole::read_key(KeyRead read) {
       pending_.erase(0, 1);
       skip_lf_ = next == '\r';
       mid_line_ = false;
-      return Key{Key::Kind::Character, 13};
+      return Key{Key::Kind::Character, key_code::kEnter};
     }
     Key key;
     if (next == 0) {

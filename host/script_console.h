@@ -11,13 +11,10 @@
 // A key read by the key poll takes the line end right after it with it, so an
 // answer file holds one answer a line: printf 'CD\nF\nC\nC\nC\n' | dlaudit.
 //
-// The transcript: each character written as its code page 437 glyph in UTF-8,
-// every line end (written, or automatic after column 80) as "\n"; clearing,
-// signals and cursor-only moves write nothing. The line editor draws only the
-// final line, at Enter, so a reply is echoed once as the editor shows it.
-//
-// Output is flushed before any read that may block, before the key poll looks
-// for a key, and at restore(); SIGINT sets the break notice and ends a wait.
+// The screen is a plain transcript (transcript.h): glyphs and "\n", each reply
+// written once as finally edited. It is flushed before any read that may
+// block, before the key poll looks for a key, and at restore(); SIGINT sets
+// the break notice and ends a wait.
 //
 // For tests, a whole dialogue runs in-process:
 //   std::string transcript;
@@ -28,6 +25,7 @@
 #include <string>
 
 #include "host/console_device.h"
+#include "host/transcript.h"
 
 namespace dl::host {
 
@@ -41,11 +39,13 @@ class ScriptConsole : public ConsoleDevice {
   ScriptConsole(const ScriptConsole&) = delete;
   ScriptConsole& operator=(const ScriptConsole&) = delete;
 
-  int width() const override { return 80; }
-  Echo echo() const override { return Echo::FinalLine; }
+  int width() const override { return screen_.width(); }
+  Echo echo() const override { return screen_.echo(); }
 
-  void cell_written(int row, int column, unsigned char byte) override;
-  void line_ended() override;
+  void cell_written(int row, int column, unsigned char byte) override {
+    screen_.cell_written(row, column, byte);
+  }
+  void line_ended() override { screen_.line_ended(); }
   void scrolled() override {}
   void cleared() override {}
   void signalled(Tone) override {}
@@ -67,10 +67,7 @@ class ScriptConsole : public ConsoleDevice {
   bool take_input(bool wait);
 
   int input_fd_ = -1;  // -1 when the input is a string
-  int output_fd_ = -1;
-  std::string* sink_ = nullptr;
-  std::string output_;
-  bool output_broken_ = false;
+  Transcript screen_;
 
   std::string pending_;
   bool ended_ = false;     // nothing more will come after pending_

@@ -55,22 +55,29 @@ decltype(auto) guarded(Body&& body) {
   return guard_memory(kOutOfStringSpace, body);
 }
 
-// A line end, "*Break*" at the start of a row, then program end.
-[[noreturn]] void end_by_break(ScreenModel& screen, Console& console, int status) {
-  screen.line_end();
-  screen.write_bytes("*Break*");
-  console.program_end(
-      {.status = status, .how = status == kExitInputEnded ? RunEnd::AnswersRanOut : RunEnd::Break});
-}
-
 }  // namespace
 
 struct Console::State {
   explicit State(host::ConsoleDevice& console_device)
-      : device(console_device), screen(console_device), keys(console_device) {}
+      : device(console_device), screen(console_device), keys(console_device) {
+    if (host::ConsoleScreen* beside = console_device.transcript()) transcript.emplace(*beside);
+  }
+
+  // The screen, then the transcript when there is one.
+  template <typename Write>
+  void both(Write&& write) {
+    write(screen);
+    if (transcript) write(*transcript);
+  }
+
+  void flush() {
+    device.flush();
+    if (host::ConsoleScreen* beside = device.transcript()) beside->flush();
+  }
 
   host::ConsoleDevice& device;
   ScreenModel screen;
+  std::optional<ScreenModel> transcript;
   DeviceKeys keys;
 
   // Where the count of line_with_count() stands: row 0 when there is none.
@@ -85,24 +92,57 @@ Console::Console(host::ConsoleDevice& device) : state_(std::make_unique<State>(d
 
 Console::~Console() = default;
 
-void Console::prepare() { state_->screen.clear(); }
+void Console::prepare() {
+  state_->both([](ScreenModel& screen) { screen.clear(); });
+  state_->flush();
+}
 
 void Console::text(const TextValue& text) {
-  guarded([&] { state_->screen.write_item(text); });
+  guarded([&] { state_->both([&](ScreenModel& screen) { screen.write_item(text); }); });
+  state_->flush();
 }
 
 void Console::line(const TextValue& text) {
   guarded([&] {
-    state_->screen.write_item(text);
-    state_->screen.line_end();
+    state_->both([&](ScreenModel& screen) {
+      screen.write_item(text);
+      screen.line_end();
+    });
   });
+  state_->flush();
 }
 
 void Console::number(int value) {
-  guarded([&] { state_->screen.write_item(number_form(value)); });
+  guarded([&] {
+    TextValue form = number_form(value);
+    state_->both([&](ScreenModel& screen) { screen.write_item(form); });
+  });
+  state_->flush();
 }
 
-void Console::end_line() { state_->screen.line_end(); }
+void Console::end_line() {
+  state_->both([](ScreenModel& screen) { screen.line_end(); });
+  state_->flush();
+}
+
+void Console::report_line(const TextValue& text) {
+  guarded([&] {
+    state_->both([&](ScreenModel& screen) {
+      screen.write_data_item(text);
+      screen.line_end();
+    });
+  });
+}
+
+// A line end, "*Break*" at the start of a row, then program end.
+void Console::end_by_break(int status) {
+  state_->both([](ScreenModel& screen) {
+    screen.line_end();
+    screen.write_bytes("*Break*");
+  });
+  program_end(
+      {.status = status, .how = status == kExitInputEnded ? RunEnd::AnswersRanOut : RunEnd::Break});
+}
 
 void Console::line_with_count(const TextValue& text) {
   guarded([&] {
@@ -115,7 +155,12 @@ void Console::line_with_count(const TextValue& text) {
     state_->count_scrolls = screen.scroll_count();
     state_->count_shown.reset();
     screen.line_end();
+    if (state_->transcript) {
+      state_->transcript->write_item(text);
+      state_->transcript->line_end();
+    }
   });
+  state_->flush();
 }
 
 void Console::update_count(int value, CountUpdate update) {
@@ -142,15 +187,22 @@ TextValue Console::prompted_input(const TextValue& prompt) {
   ScreenModel& screen = state_->screen;
   return guarded([&]() -> TextValue {
     for (;;) {
-      screen.write_bytes(prompt);
+      state_->both([&](ScreenModel& each) { each.write_bytes(prompt); });
       EditedLine edited = edit_line(screen, state_->keys, state_->device.echo());
       state_->device.set_cursor_shape(host::CursorShape::Hidden);
-      if (edited.end == LineEnd::Break) end_by_break(screen, *this, kExitNormal);
-      if (edited.end == LineEnd::InputEnded) end_by_break(screen, *this, kExitInputEnded);
-      screen.line_end();
+      // The transcript shows the line once, as it was finally edited.
+      if (state_->transcript) {
+        for (char byte : edited.text)
+          state_->transcript->put_glyph(static_cast<unsigned char>(byte));
+      }
+      if (edited.end == LineEnd::Break) end_by_break(kExitNormal);
+      if (edited.end == LineEnd::InputEnded) end_by_break(kExitInputEnded);
+      state_->both([](ScreenModel& each) { each.line_end(); });
       if (std::optional<TextValue> reply = reply_value(edited.text)) return *reply;
-      screen.write_bytes("?Redo from start");
-      screen.line_end();
+      state_->both([](ScreenModel& each) {
+        each.write_bytes("?Redo from start");
+        each.line_end();
+      });
     }
   });
 }
@@ -166,7 +218,7 @@ TextValue Console::key_poll() {
   switch (key.kind) {
     case Key::Kind::Character: return TextValue(1, static_cast<char>(key.code));
     case Key::Kind::Extended: return TextValue{'\0', static_cast<char>(key.code)};
-    case Key::Kind::InputEnded: end_by_break(state_->screen, *this, kExitInputEnded);
+    case Key::Kind::InputEnded: end_by_break(kExitInputEnded);
     case Key::Kind::None:
     case Key::Kind::Break: break;
   }
@@ -177,10 +229,10 @@ int Console::read_character() {
   for (;;) {
     Key key = state_->keys.wait_key(host::CursorShape::Hidden);
     switch (key.kind) {
-      case Key::Kind::Break: end_by_break(state_->screen, *this, kExitNormal);
-      case Key::Kind::InputEnded: end_by_break(state_->screen, *this, kExitInputEnded);
+      case Key::Kind::Break: end_by_break(kExitNormal);
+      case Key::Kind::InputEnded: end_by_break(kExitInputEnded);
       case Key::Kind::Character:
-        if (key.code == kReturnWithoutGosub) end_by_break(state_->screen, *this, kExitNormal);
+        if (key.code == host::key_code::kCtrlC) end_by_break(kExitNormal);
         return key.code;
       case Key::Kind::Extended:
       case Key::Kind::None: break;
@@ -193,11 +245,14 @@ int Console::width() const { return state_->screen.width(); }
 int Console::column_count() const { return state_->screen.column_count(); }
 
 void Console::program_end(const ProgramEnd& end) {
-  state_->screen.line_end();
-  state_->device.flush();
+  state_->both([](ScreenModel& screen) { screen.line_end(); });
+  state_->flush();
   throw end;
 }
 
-void Console::restore() { state_->device.restore(); }
+void Console::restore() {
+  state_->flush();
+  state_->device.restore();
+}
 
 }  // namespace dl

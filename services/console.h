@@ -1,5 +1,11 @@
 // The console: a text screen of W columns by 25 rows and a keyboard.
-// Rows 1-24 are the output area; row 25 stays blank.
+// Rows 1-24 are the output area; row 25 stays blank. When the device keeps a
+// transcript beside the screen (a terminal whose standard output is a pipe),
+// everything written goes to both, the transcript at its own 80 columns and
+// with each reply once as finally edited, as script mode writes it.
+//
+// What the dialogue writes is sent at once; report lines are sent as the
+// device sends on its own (console_device.h).
 //
 // None of the output operations raises a code. Program end and a break do not
 // return: they throw ProgramEnd (failure.h), which the entry point catches.
@@ -36,6 +42,10 @@ class Console : public KeyboardSource {
   // A number item in the console number form (" 53 ", "-7 "), without a line end.
   void number(int value);
   void end_line();
+  // A report line on the console target: the width rule, every byte drawn as
+  // its glyph (the bytes of a listing are data, never console controls), then
+  // the console's own line end.
+  void report_line(const TextValue& text);
 
   // A screen line, as line() is, after whose text a live screen then shows a
   // count that changes in place while a long step runs (update_count). A
@@ -69,6 +79,8 @@ class Console : public KeyboardSource {
   void restore();
 
  private:
+  [[noreturn]] void end_by_break(int status);
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -7,14 +7,19 @@ namespace dl {
 namespace {
 
 using host::Key;
+namespace key_code = host::key_code;
+namespace scan_code = host::scan_code;
 
-// PC scan codes of the extended keys the editor takes.
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanIns = 82;
-constexpr int kScanDel = 83;
-constexpr int kScanCtrlEnd = 117;
+// The control codes the editor refuses: Ctrl-B, Ctrl-F, LF, Ctrl-K, Ctrl-L and
+// the cursor controls 30 and 31.
+constexpr int kRefusedControls[] = {2, 6, 10, 11, 12, 30, 31};
+
+bool refused_control(int code) {
+  for (int refused : kRefusedControls) {
+    if (code == refused) return true;
+  }
+  return false;
+}
 
 class LineEditor {
  public:
@@ -30,8 +35,8 @@ class LineEditor {
         case Key::Kind::InputEnded: return finish(LineEnd::InputEnded);
         case Key::Kind::Extended: extended_key(key.code); break;
         case Key::Kind::Character:
-          if (key.code == 13) return finish(LineEnd::Enter);
-          if (key.code == 3) return finish(LineEnd::Break);
+          if (key.code == key_code::kEnter) return finish(LineEnd::Enter);
+          if (key.code == key_code::kCtrlC) return finish(LineEnd::Break);
           character_key(key.code);
           break;
       }
@@ -49,8 +54,12 @@ class LineEditor {
   }
 
   void character_key(int code) {
+    if (refused_control(code)) {
+      refuse();
+      return;
+    }
     switch (code) {
-      case 8:
+      case key_code::kBackspace:
         insert_ = false;
         if (index_ > 0) {
           --index_;
@@ -58,22 +67,15 @@ class LineEditor {
           redraw(index_, length());
         }
         return;
-      case 5: erase_to_end(); return;
-      case 18: insert_ = !insert_; return;
-      case 27:
+      case key_code::kCtrlE: erase_to_end(); return;
+      case key_code::kCtrlR: insert_ = !insert_; return;
+      case key_code::kEsc:
         insert_ = false;
         index_ = 0;
         line_.clear();
         redraw(0, 0);
         return;
-      case 9: tab(); return;
-      case 2:
-      case 6:
-      case 10:
-      case 11:
-      case 12:
-      case 30:
-      case 31: refuse(); return;
+      case key_code::kTab: tab(); return;
       default:
         if (!type(static_cast<char>(code))) refuse();
         return;
@@ -82,24 +84,24 @@ class LineEditor {
 
   void extended_key(int scan) {
     switch (scan) {
-      case kScanLeft:
+      case scan_code::kLeft:
         insert_ = false;
         if (index_ > 0) --index_;
         place_cursor();
         return;
-      case kScanRight:
+      case scan_code::kRight:
         insert_ = false;
         if (index_ < length()) ++index_;
         place_cursor();
         return;
-      case kScanEnd:
+      case scan_code::kEnd:
         insert_ = false;
         index_ = length();
         place_cursor();
         return;
-      case kScanCtrlEnd: erase_to_end(); return;
-      case kScanIns: insert_ = !insert_; return;
-      case kScanDel:
+      case scan_code::kCtrlEnd: erase_to_end(); return;
+      case scan_code::kIns: insert_ = !insert_; return;
+      case scan_code::kDel:
         insert_ = false;
         if (index_ < length()) {
           line_.erase(index_, 1);

@@ -16,7 +16,7 @@ void ReportChannel::open(const TextValue& name) {
 
 void ReportChannel::line(const TextValue& text) {
   switch (channels_.target(kChannel)) {
-    case ChannelTarget::Screen: console_.line(text); break;
+    case ChannelTarget::Screen: console_.report_line(text); break;
     case ChannelTarget::Printer: print_line(text); break;
     case ChannelTarget::DiskFile: channels_.write(kChannel, join(text, "\r\n")); break;
     case ChannelTarget::Keyboard: raise(kBadFileMode);

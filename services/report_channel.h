@@ -1,7 +1,9 @@
 // The report channel: channel 1, opened once on "LPT1:", "BBS.ERR" or "SCRN:".
 //
 //   target    width  line end
-//   console   W      the console's line end (report lines are screen lines)
+//   console   W      the console's line end (report lines are screen lines
+//                    whose every byte is drawn as its glyph: a listing's
+//                    bytes are data, never console controls)
 //   printer   80     13, 10; a byte of 32 or more that brings the column to 80
 //                    is followed at once by 13, 10
 //   file      none   13, 10; the file is written in whole 128-byte blocks and

@@ -5,7 +5,7 @@
 
 namespace dl {
 
-ScreenModel::ScreenModel(host::ConsoleDevice& device)
+ScreenModel::ScreenModel(host::ConsoleScreen& device)
     : device_(device), width_(device.width()), cells_(kRows * device.width(), ' ') {
   assert(width_ == 80 || width_ == 40);
 }
@@ -31,9 +31,18 @@ void ScreenModel::clear() {
 }
 
 void ScreenModel::write_item(const TextValue& item) {
+  width_rule(item);
+  write_bytes(item);
+}
+
+void ScreenModel::write_data_item(const TextValue& item) {
+  width_rule(item);
+  for (char byte : item) put_glyph(static_cast<unsigned char>(byte));
+}
+
+void ScreenModel::width_rule(const TextValue& item) {
   int count = column_count();
   if (static_cast<long>(item.size()) > width_ - count && count != 0) line_end();
-  write_bytes(item);
 }
 
 void ScreenModel::write_bytes(const TextValue& bytes) {

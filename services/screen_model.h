@@ -1,7 +1,7 @@
 // The screen model: W columns by 25 rows, the cursor, and what writing a byte
 // does. Rows 1-24 are the output area; row 25 is always blank and never
 // scrolled. The model knows nothing of terminals: every change is reported to
-// the ConsoleDevice, which shows it.
+// the ConsoleScreen, which shows it.
 //
 // Console output, one item at a time (L the item's length, c the column count,
 // that is the cursor column minus 1):
@@ -20,6 +20,8 @@
 //   29       => cursor left (from column 1: column W of the row above; stays
 //               on row 1, column 1)
 //   any other (0-255) => its glyph at the cursor, the cursor one column right
+// A data item (a report line) has no such effects: each of its bytes, 7, 9,
+// 10, 12, 13, 28 and 29 included, is drawn as its glyph.
 #pragma once
 
 #include <vector>
@@ -41,7 +43,7 @@ class ScreenModel {
 
   // The width comes from the device; the screen starts blank with the cursor
   // on row 1, column 1 (nothing is reported until the first change).
-  explicit ScreenModel(host::ConsoleDevice& device);
+  explicit ScreenModel(host::ConsoleScreen& device);
 
   int width() const { return width_; }
   ScreenPosition cursor() const { return {row_, column_}; }
@@ -55,6 +57,8 @@ class ScreenModel {
   void clear();
   // One console output item: the width rule, then its bytes.
   void write_item(const TextValue& item);
+  // One item of data: the width rule, then the glyph of each byte.
+  void write_data_item(const TextValue& item);
   // Bytes with their effects, without the width rule (the prompt of prompted
   // input is written so).
   void write_bytes(const TextValue& bytes);
@@ -76,11 +80,13 @@ class ScreenModel {
 
  private:
   unsigned char& at(int row, int column);
+  // A line end first when the item does not fit into the rest of the row.
+  void width_rule(const TextValue& item);
   // The cursor to column 1 of the next row, scrolling on row 24.
   void next_row();
   void moved();
 
-  host::ConsoleDevice& device_;
+  host::ConsoleScreen& device_;
   int width_;
   int row_ = 1;
   int column_ = 1;

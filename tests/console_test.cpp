@@ -8,6 +8,7 @@
 #include "base/failure.h"
 #include "host/break_notice.h"
 #include "host/script_console.h"
+#include "host/transcript.h"
 #include "support/recording_device.h"
 
 namespace dl {
@@ -177,12 +178,12 @@ TEST_F(ConsoleTest, KeyPollOrder) {
   EXPECT_EQ(console.key_poll(), "");  // nothing waiting: at once
 
   device.add_keys(keys_of("ab"));
-  device.add_keys({extended(59)});
+  device.add_keys({extended(host::scan_code::kF1)});
   set_break_notice();
   EXPECT_EQ(console.key_poll(), "\x03");  // the notice comes first
   EXPECT_EQ(console.key_poll(), "a");
   EXPECT_EQ(console.key_poll(), "b");
-  EXPECT_EQ(console.key_poll(), std::string({'\0', ';'}));
+  EXPECT_EQ(console.key_poll(), std::string({'\0', static_cast<char>(host::scan_code::kF1)}));
   EXPECT_EQ(console.key_poll(), "");
   set_break_notice();
   EXPECT_EQ(console.key_poll(), "\x03");  // even with no key typed
@@ -205,7 +206,7 @@ TEST_F(ConsoleTest, ScriptExtendedKeys) {
                   "B\n\0;",
                   11));
   EXPECT_EQ(run.console.prompted_input(""), "ABC");
-  EXPECT_EQ(run.console.key_poll(), std::string({'\0', ';'}));
+  EXPECT_EQ(run.console.key_poll(), std::string({'\0', static_cast<char>(host::scan_code::kF1)}));
 }
 
 TEST_F(ConsoleTest, KeyboardDeviceReadsCharacters) {
@@ -281,6 +282,46 @@ TEST_F(ConsoleTest, TranscriptShowsNoCount) {
   run.console.update_count(2, CountUpdate::Final);
   run.console.line("NEXT");
   EXPECT_EQ(run.transcript, "COMPARING CONTENTS\nNEXT\n");
+}
+
+// A live screen, 40 wide, with a transcript kept beside it, as a terminal has
+// when standard output is a pipe.
+class ScreenWithTranscript : public RecordingDevice {
+ public:
+  ScreenWithTranscript() : RecordingDevice(40, host::Echo::Live) {}
+  host::ConsoleScreen* transcript() override { return &beside_; }
+  std::string written;
+
+ private:
+  host::Transcript beside_{&written};
+};
+
+TEST_F(ConsoleTest, TranscriptBesideTheScreenIsWhatScriptModeWrites) {
+  ScreenWithTranscript device;
+  device.add_keys(keys_of("DF"));
+  device.add_keys({extended(host::scan_code::kLeft), extended(host::scan_code::kIns)});
+  device.add_keys(keys_of("E\r"));
+  device.add_keys(keys_of("f"));
+  Console console(device);
+  console.prepare();
+  EXPECT_EQ(console.prompted_input("ENTER ALL DRIVES TO SEARCH "), "DEF");
+  console.text("OUTPUT? (P/F/S) ");
+  EXPECT_EQ(console.key_poll(), "f");
+  console.line("F");
+  console.report_line(std::string(45, 'x'));  // one line at 80 columns
+  console.report_line("\x0c.ZIP\x07");
+  EXPECT_EQ(console.width(), 40);
+
+  Scripted scripted("DEF\nf\n");
+  EXPECT_EQ(scripted.console.prompted_input("ENTER ALL DRIVES TO SEARCH "), "DEF");
+  scripted.console.text("OUTPUT? (P/F/S) ");
+  EXPECT_EQ(scripted.console.key_poll(), "f");
+  scripted.console.line("F");
+  scripted.console.report_line(std::string(45, 'x'));
+  scripted.console.report_line("\x0c.ZIP\x07");
+  EXPECT_EQ(device.written, scripted.transcript);
+  EXPECT_EQ(scripted.transcript, "ENTER ALL DRIVES TO SEARCH DEF\nOUTPUT? (P/F/S) F\n" +
+                                     std::string(45, 'x') + "\n♀.ZIP•\n");
 }
 
 }  // namespace

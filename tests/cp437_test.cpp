@@ -82,5 +82,24 @@ TEST(Cp437, TextAsUtf8LosesNoByte) {
   }
 }
 
+TEST(Cp437, AsciiLookAlikes) {
+  for (int byte = 0; byte < 256; ++byte) {
+    char ascii = cp437_ascii(static_cast<unsigned char>(byte));
+    EXPECT_TRUE(ascii >= 0x20 && ascii < 0x7F) << byte;
+    if (byte >= 0x20 && byte < 0x7F) {
+      EXPECT_EQ(ascii, byte);
+    }
+  }
+  struct Case {
+    unsigned char byte;
+    char ascii;
+  };
+  const Case cases[] = {
+      {0x00, ' '}, {0x01, 'o'}, {0x07, '*'}, {0x1A, '>'}, {0x1B, '<'}, {0x7F, '^'}, {0x80, 'C'},
+      {0x82, 'e'}, {0x9C, 'L'}, {0xA8, '?'}, {0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '='},
+      {0xC5, '+'}, {0xDA, '+'}, {0xDB, '#'}, {0xE1, 'B'}, {0xE3, 'p'}, {0xFD, '2'}, {0xFF, ' '}};
+  for (const Case& c : cases) EXPECT_EQ(cp437_ascii(c.byte), c.ascii) << static_cast<int>(c.byte);
+}
+
 }  // namespace
 }  // namespace dl

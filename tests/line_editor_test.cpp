@@ -18,17 +18,20 @@ using testing::keys_of;
 using testing::RecordingDevice;
 using testing::row_text;
 
-const Key kEnter = character(13);
-const Key kBackspace = character(8);
-const Key kEsc = character(27);
-const Key kTab = character(9);
-const Key kLeft = extended(75);
-const Key kRight = extended(77);
-const Key kEnd = extended(79);
-const Key kIns = extended(82);
-const Key kDel = extended(83);
-const Key kCtrlEnd = extended(117);
-const Key kF1 = extended(59);
+namespace key_code = host::key_code;
+namespace scan_code = host::scan_code;
+
+const Key kEnter = character(key_code::kEnter);
+const Key kBackspace = character(key_code::kBackspace);
+const Key kEsc = character(key_code::kEsc);
+const Key kTab = character(key_code::kTab);
+const Key kLeft = extended(scan_code::kLeft);
+const Key kRight = extended(scan_code::kRight);
+const Key kEnd = extended(scan_code::kEnd);
+const Key kIns = extended(scan_code::kIns);
+const Key kDel = extended(scan_code::kDel);
+const Key kCtrlEnd = extended(scan_code::kCtrlEnd);
+const Key kF1 = extended(scan_code::kF1);
 
 class ListedKeys : public KeyInput {
  public:
@@ -91,7 +94,8 @@ TEST(LineEditor, EditingKeys) {
       {"Enter in mid-line delivers the whole line", typed("ABC", {kLeft, kLeft}), "ABC"},
       {"overwrite is the start mode", typed("ABC", {kLeft, kLeft}, "X"), "AXC"},
       {"Ins switches insert on", typed("ABC", {kLeft, kLeft, kIns}, "XY"), "AXYBC"},
-      {"Ctrl-R switches insert on", typed("ABC", {kLeft, kLeft, character(18)}, "X"), "AXBC"},
+      {"Ctrl-R switches insert on", typed("ABC", {kLeft, kLeft, character(key_code::kCtrlR)}, "X"),
+       "AXBC"},
       {"Ins twice is overwrite", typed("ABC", {kLeft, kIns, kIns}, "X"), "ABX"},
       {"a cursor movement ends insert mode", typed("ABC", {kLeft, kIns, kLeft}, "X"), "AXC"},
       {"an erasure ends insert mode", typed("ABCD", {kLeft, kLeft, kIns, kDel}, "X"), "ABX"},
@@ -103,7 +107,8 @@ TEST(LineEditor, EditingKeys) {
       {"Left stops at the start", typed("AB", {kLeft, kLeft, kLeft}, "X"), "XB"},
       {"End goes to the end", typed("ABC", {kLeft, kLeft, kEnd}, "D"), "ABCD"},
       {"Ctrl-End erases to the end", typed("ABCDE", {kLeft, kLeft, kLeft, kCtrlEnd}), "AB"},
-      {"Ctrl-E erases to the end", typed("ABCDE", {kLeft, kLeft, kLeft, character(5)}), "AB"},
+      {"Ctrl-E erases to the end",
+       typed("ABCDE", {kLeft, kLeft, kLeft, character(key_code::kCtrlE)}), "AB"},
       {"Esc erases the whole line", typed("ABC", {kLeft, kEsc}, "D"), "D"},
       {"Tab types blanks to a multiple of 8", typed("AB", {kTab}, "C"), "AB      C"},
       {"Tab in overwrite mode replaces",
@@ -124,9 +129,21 @@ TEST(LineEditor, EditingKeys) {
 }
 
 TEST(LineEditor, RefusedKeysSignalAndChangeNothing) {
-  const Key refused[] = {kF1,           extended(68),  extended(133), extended(71),  extended(72),
-                         extended(80),  extended(73),  extended(81),  character(2),  character(6),
-                         character(10), character(11), character(12), character(30), character(31)};
+  const Key refused[] = {kF1,
+                         extended(scan_code::kF10),
+                         extended(scan_code::kF11),
+                         extended(scan_code::kHome),
+                         extended(scan_code::kUp),
+                         extended(scan_code::kDown),
+                         extended(scan_code::kPgUp),
+                         extended(scan_code::kPgDn),
+                         character(2),
+                         character(6),
+                         character(10),
+                         character(11),
+                         character(12),
+                         character(30),
+                         character(31)};
   for (const Key& key : refused) {
     Editing editing;
     editing.type("AB").press({kLeft, key}).type("X").press({kEnter});

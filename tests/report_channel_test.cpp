@@ -77,6 +77,9 @@ TEST(ReportChannel, ScreenLinesAreConsoleLines) {
   f.report.open("SCRN:");
   f.report.line("ON THE SCREEN");
   EXPECT_EQ(f.transcript, "ON THE SCREEN\n");
+  // A listing's bytes are drawn, never obeyed: no clear, no bell, no line end.
+  f.report.line("\x0c\x07\x0d\x0a\x1c.ZIP");
+  EXPECT_EQ(f.transcript, "ON THE SCREEN\n♀•♪◙∟.ZIP\n");
 }
 
 TEST(ReportChannel, OpenFailures) {

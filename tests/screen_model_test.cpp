@@ -155,5 +155,22 @@ TEST(ScreenModel, ClearBlanksEveryRow) {
   EXPECT_EQ(screen.device.clears, 2);
 }
 
+// A report line's bytes are data: each is drawn, none acts.
+TEST(ScreenModel, DataItemDrawsEveryByteAsItsGlyph) {
+  Screen screen;
+  screen.model.write_item("AB");
+  const std::string controls = "\x07\x09\x0a\x0c\x0d\x1c\x1d\x1b";
+  screen.model.write_data_item(controls);
+  EXPECT_EQ(row_text(screen.model, 1), "AB" + controls);
+  EXPECT_EQ(screen.model.cursor().column, 3 + static_cast<int>(controls.size()));
+  EXPECT_TRUE(screen.device.signals.empty());
+  EXPECT_EQ(screen.device.clears, 1);  // the one of the fixture
+  EXPECT_EQ(screen.device.line_ends, 0);
+  // The width rule still holds.
+  screen.model.write_data_item(std::string(75, 'x'));
+  EXPECT_EQ(screen.model.cursor().row, 2);
+  EXPECT_EQ(row_text(screen.model, 2), std::string(75, 'x'));
+}
+
 }  // namespace
 }  // namespace dl

@@ -75,13 +75,22 @@ TEST_F(Piped, CrLfSplitAcrossReadsIsOneEnter) {
   EXPECT_EQ(device.read_key(KeyRead::Line).code, 'B');
 }
 
-TEST_F(Piped, OutputIsFlushedBeforeLookingForKeys) {
+// The dialogue is sent as it is written; report lines gather for a moment at
+// most, so that a long report into a pipe costs few writes.
+TEST_F(Piped, OutputIsSentAtOnceOrSoon) {
   ScriptConsole device(input[0], output[1]);
   Console console(device);
   console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) ");
-  EXPECT_EQ(shown(), "");
-  console.key_poll();
   EXPECT_EQ(shown(), "OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) ");
+  console.end_line();
+  console.line("CHECKING C:DIR01");
+  EXPECT_EQ(shown(), "\nCHECKING C:DIR01\n");
+  console.report_line("FIRST");
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  console.report_line("SECOND");
+  EXPECT_EQ(shown(), "FIRST\nSECOND\n");
+  console.report_line(std::string(5000, 'x'));
+  EXPECT_GE(shown().size(), 4096u);  // never more than a few KB held back
 }
 
 TEST_F(Piped, PromptIsFlushedBeforeTheReplyIsRead) {

@@ -16,6 +16,7 @@
 
 #include "base/failure.h"
 #include "host/break_notice.h"
+#include "host/line_console.h"
 #include "services/console.h"
 
 namespace dl::host {
@@ -47,7 +48,9 @@ class Pty : public ::testing::Test {
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(master_, TIOCSWINSZ, &size);
   }
-  std::unique_ptr<TerminalConsole> open_terminal() { return TerminalConsole::open(slave_, slave_); }
+  std::unique_ptr<TerminalConsole> open_terminal(GlyphEncoding encoding = GlyphEncoding::utf8()) {
+    return TerminalConsole::open({slave_, slave_, -1}, std::move(encoding));
+  }
   void type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -74,6 +77,17 @@ class Pty : public ::testing::Test {
       bytes.append(buffer, count);
     }
     return bytes;
+  }
+  // Collects what the program sends until `text` is among it, for up to 2 s.
+  std::string shown_until(const std::string& text) {
+    std::string bytes;
+    for (int i = 0; i < 40 && bytes.find(text) == std::string::npos; ++i) bytes += shown();
+    return bytes;
+  }
+  bool raw_now() {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return (now.c_lflag & (ICANON | ECHO | ISIG)) == 0;
   }
   bool modes_as_before() {
     termios now{};
@@ -116,10 +130,13 @@ TEST_F(Pty, KeysFromTheTerminal) {
   std::unique_ptr<TerminalConsole> terminal = open_terminal();
   if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
   type("a\x1bOD\x1b[3~\x1b[1;5F\x7f\xc3\xa9\r");
-  const Key expected[] = {{Key::Kind::Character, 'a'}, {Key::Kind::Extended, 75},
-                          {Key::Kind::Extended, 83},   {Key::Kind::Extended, 117},
-                          {Key::Kind::Character, 8},   {Key::Kind::Character, 0x82},
-                          {Key::Kind::Character, 13}};
+  const Key expected[] = {{Key::Kind::Character, 'a'},
+                          {Key::Kind::Extended, scan_code::kLeft},
+                          {Key::Kind::Extended, scan_code::kDel},
+                          {Key::Kind::Extended, scan_code::kCtrlEnd},
+                          {Key::Kind::Character, key_code::kBackspace},
+                          {Key::Kind::Character, 0x82},
+                          {Key::Kind::Character, key_code::kEnter}};
   for (const Key& key : expected) {
     Key read = terminal->read_key(KeyRead::Line);
     EXPECT_EQ(read.kind, key.kind) << key.code;
@@ -128,7 +145,7 @@ TEST_F(Pty, KeysFromTheTerminal) {
   EXPECT_FALSE(terminal->key_waiting());
   type("\x1b");
   Key escape = terminal->read_key(KeyRead::Line);  // alone after a short wait
-  EXPECT_EQ(escape.code, 27);
+  EXPECT_EQ(escape.code, key_code::kEsc);
 }
 
 TEST_F(Pty, KeyPollDoesNotWaitAfterAnUnknownSequence) {
@@ -138,7 +155,7 @@ TEST_F(Pty, KeyPollDoesNotWaitAfterAnUnknownSequence) {
   type_and_wait("\x1b[99~");
   EXPECT_EQ(console.key_poll(), "");
   type_and_wait("\x1bOP");
-  EXPECT_EQ(console.key_poll(), std::string({'\0', ';'}));
+  EXPECT_EQ(console.key_poll(), std::string({'\0', static_cast<char>(scan_code::kF1)}));
 }
 
 TEST_F(Pty, ControlCIsTheBreakKey) {
@@ -165,7 +182,7 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::unique_ptr<TerminalConsole> terminal = TerminalConsole::open(slave_, slave_);
+    std::unique_ptr<TerminalConsole> terminal = open_terminal();
     if (terminal == nullptr) _exit(77);
     ::raise(SIGTERM);
     _exit(4);
@@ -181,6 +198,123 @@ TEST_F(Pty, FatalSignalRestoresTheTerminal) {
   EXPECT_NE(output.find("\x1b[?1l\x1b>"), std::string::npos);
   EXPECT_NE(output.find("\x1b[1;25r"), std::string::npos);
   EXPECT_NE(output.find("\x1b[?25h"), std::string::npos);
+}
+
+// Output goes to the terminal as it is written, not at the next key read.
+TEST_F(Pty, OutputIsSentAtEveryLineEnd) {
+  std::unique_ptr<TerminalConsole> terminal = open_terminal();
+  if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
+  Console console(*terminal);
+  console.prepare();
+  shown();
+  console.report_line("FIRST FINDING");
+  EXPECT_NE(shown().find("FIRST FINDING"), std::string::npos);
+}
+
+TEST_F(Pty, ResizeSetsTheScrollRegionAgainAndRedraws) {
+  std::unique_ptr<TerminalConsole> terminal = open_terminal();
+  if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
+  Console console(*terminal);
+  console.prepare();
+  console.line("BEFORE");
+  shown();
+  resize(20, 80);
+  ::raise(SIGWINCH);
+  console.line("AFTER");
+  std::string redrawn = shown();
+  EXPECT_NE(redrawn.find("\x1b[1;20r"), std::string::npos);  // rows 1-20 scroll now
+  EXPECT_NE(redrawn.find("BEFORE"), std::string::npos);
+  EXPECT_EQ(terminal->width(), 80);  // the screen keeps its size
+  console.restore();
+  EXPECT_NE(shown().find("\x1b[1;20r"), std::string::npos);  // the whole terminal again
+}
+
+// Narrower than W: each row is folded over two, written in one run that the
+// terminal wraps itself, so that it keeps the row as one line.
+TEST_F(Pty, NarrowedTerminalFoldsTheRows) {
+  std::unique_ptr<TerminalConsole> terminal = open_terminal();
+  if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
+  Console console(*terminal);
+  console.prepare();
+  resize(25, 40);
+  ::raise(SIGWINCH);
+  console.line(std::string(45, 'a'));
+  std::string folded = shown();
+  EXPECT_NE(folded.find(std::string(45, 'a')), std::string::npos);
+  EXPECT_NE(folded.find("\x1b[1;24r"), std::string::npos);  // 12 rows of 2 fit in 25
+}
+
+TEST_F(Pty, StopHandsTheTerminalBackAndContinueTakesItAgain) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a job of its own, which a stop really stops
+    std::unique_ptr<TerminalConsole> terminal = open_terminal();
+    if (terminal == nullptr) _exit(77);
+    ::raise(SIGTSTP);
+    // Continued: the screen is set up again before the key is waited for.
+    Key key = terminal->read_key(KeyRead::Line);
+    terminal->restore();
+    _exit(key.code == 'q' ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmux-256color";
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(modes_as_before());
+  std::string handed_back = shown();
+  EXPECT_NE(handed_back.find("\x1b[?1l\x1b>"), std::string::npos);
+  EXPECT_NE(handed_back.find("\x1b[1;25r"), std::string::npos);
+  EXPECT_NE(handed_back.find("\x1b[?25h"), std::string::npos);
+
+  kill(child, SIGCONT);
+  std::string taken = shown_until("\x1b[1;24r");
+  EXPECT_NE(taken.find("\x1b[1;24r"), std::string::npos);
+  EXPECT_TRUE(raw_now());
+  type("q");
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(modes_as_before());
+}
+
+TEST_F(Pty, GlyphsInTheCodesetOfTheLocale) {
+  std::unique_ptr<TerminalConsole> terminal =
+      open_terminal(GlyphEncoding::for_codeset("ISO-8859-1"));
+  if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
+  Console console(*terminal);
+  console.prepare();
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte.push_back(static_cast<char>(byte));
+  console.report_line(every_byte);
+  std::string sent = shown();
+  EXPECT_NE(sent.find("\xE9"), std::string::npos);  // é
+  for (char c : sent) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << static_cast<int>(byte);
+  }
+}
+
+// A terminal that cannot address its cursor: plain lines, raw keys, the
+// editor's changes shown on the row by backspaces.
+TEST_F(Pty, LineConsole) {
+  std::unique_ptr<LineConsole> line =
+      LineConsole::open({slave_, slave_, -1}, GlyphEncoding::utf8());
+  ASSERT_NE(line, nullptr);
+  termios raw{};
+  tcgetattr(slave_, &raw);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  Console console(*line);
+  console.prepare();
+  console.line("BANNER");
+  type(
+      "AX\x7f"
+      "B\x1b[D\x1b[2~C\r");
+  EXPECT_EQ(console.prompted_input("P "), "ACB");
+  type_and_wait("f");
+  EXPECT_EQ(console.key_poll(), "f");
+  console.restore();
+  EXPECT_TRUE(modes_as_before());
+  EXPECT_EQ(shown(), "BANNER\r\nP AX\b \bB\bCB\r\n");
 }
 
 }  // namespace

@@ -224,6 +224,41 @@ expect_restored() {
   [[ $(pane '#{alternate_on}') == 0 ]] || session_fail "alternate screen in use"
 }
 
+# start_logged_session NAME COLUMNS ROWS PROGRAM [ARGUMENT...]: start_session,
+# with every byte the program sends to the terminal logged in $scratch/NAME.log
+# (the program starts once the log is running).
+start_logged_session() {
+  local name=$1 columns=$2 rows=$3
+  shift 3
+  local go=$scratch/$name.go
+  start_session "$name" "$columns" "$rows" bash -c \
+    'while [[ ! -e $1 ]]; do sleep 0.02; done; shift; exec "$@"' _ "$go" "$@"
+  tm pipe-pane -t "$session" -o "cat >>$(printf '%q' "$scratch/$name.log")"
+  touch "$go"
+}
+
+# pane_history: the session's history and screen, wrapped lines joined.
+pane_history() { tm capture-pane -p -J -S - -t "$session"; }
+
+# answer PROMPT KEY...: waits for PROMPT on the screen, then types the keys.
+answer() {
+  local prompt=$1
+  shift
+  wait_for "$prompt" && tm send-keys -t "$session" "$@"
+}
+
+# program_pid: the process id of the session's program.
+program_pid() { cat "$scratch/$session.pid"; }
+
+# "${own_job[@]}" PROGRAM [ARGUMENT...] runs PROGRAM as a job of its own in the
+# terminal's foreground, as an interactive shell starts a command: SIGTSTP stops
+# it (a program in the session leader's group would never stop), and nothing
+# takes the terminal from it while it is stopped.
+# shellcheck disable=SC2034 # used by the scripts that source this file
+own_job=(perl -MPOSIX -e '$SIG{TTOU} = "IGNORE";
+  setpgid(0, 0) && tcsetpgrp(0, getpgrp()) or die "no job of its own: $!\n";
+  $SIG{TTOU} = "DEFAULT"; exec @ARGV or die "$ARGV[0]: $!\n"')
+
 require_root() {
   ((EUID == 0)) || skip "needs root"
 }
