@@ -5,10 +5,11 @@
 namespace dl {
 namespace {
 
-TextValue key_at(CatalogueStore& store, StepNumber step, int position) {
-  TextValue key;
-  at(step, [&] { key = store.read_entry(position).key; });
-  return key;
+// The probed entry is read into the same texts every time.
+const TextValue& key_at(CatalogueStore& store, StepNumber step, int position,
+                        CatalogueEntry& probed) {
+  at(step, [&] { store.read_entry(position, probed); });
+  return probed.key;
 }
 
 }  // namespace
@@ -16,12 +17,12 @@ TextValue key_at(CatalogueStore& store, StepNumber step, int position) {
 LookupResult lookup(CatalogueStore& store, int count, const TextValue& key) {
   LookupResult result;  // step 720
   if (count == 0) return result;
+  CatalogueEntry probed;
   int low = 1;  // step 730
   int high = count;
   int middle_position = (high - low) / 2;                      // step 740
   while (high != low && high + 1 != low && high - 1 != low) {  // step 750
-    TextValue probed = key_at(store, 755, middle_position);
-    Order order = compare(key, probed);
+    Order order = compare(key, key_at(store, 755, middle_position, probed));
     if (order == Order::Equal) {  // step 770
       result = {true, middle_position};
       high = low;
@@ -34,9 +35,9 @@ LookupResult lookup(CatalogueStore& store, int count, const TextValue& key) {
     }
   }
   if (!result.hit) {  // step 810
-    if (compare(key_at(store, 935, high), key) == Order::Equal) {
+    if (compare(key_at(store, 935, high, probed), key) == Order::Equal) {
       result = {true, high};
-    } else if (compare(key_at(store, 955, low), key) == Order::Equal) {
+    } else if (compare(key_at(store, 955, low, probed), key) == Order::Equal) {
       result = {true, low};
     }
   }

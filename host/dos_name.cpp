@@ -7,10 +7,26 @@ namespace {
 
 bool is_name_character(unsigned char c) {
   if (c < 0x21 || c > 0x7E) return false;
-  for (char forbidden : std::string_view("\"*+,/:;<=>?[\\]|")) {
-    if (c == static_cast<unsigned char>(forbidden)) return false;
+  // A switch, not a search of the list: every name of every drive listing
+  // passes through here.
+  switch (c) {
+    case '"':
+    case '*':
+    case '+':
+    case ',':
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '[':
+    case '\\':
+    case ']':
+    case '|': return false;
+    default: return true;
   }
-  return true;
 }
 
 }  // namespace

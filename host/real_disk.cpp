@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <compare>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -51,18 +53,23 @@ enum class Mapping { None, Shared };
 // An open host file. A file opened for writing is also mapped (shared, so the
 // mapping is the file itself: every byte read is the file's byte at that
 // moment, every byte stored is in the file when the call returns, and nothing
-// is held back). Reads and writes inside the mapped part then cost no system
-// call, which keeps the work file's record I/O cheap. A write that reaches past
-// the end of the file always goes through pwrite, so that a full disk is
-// reported when the file grows; a copy that the mapping fails under (a page
-// without disk space behind it, a medium fault) is done again by pread or
-// pwrite, which report it.
+// is held back). Reads and writes inside the file then cost no system call,
+// which keeps the work file's record I/O cheap from its first byte on.
+//
+// The mapping is reserved larger than the file, so that the file grows into it
+// without being mapped again; only the bytes before the file's end are ever
+// touched through it (a page past the end has nothing behind it). The file
+// itself never grows ahead of what is written: a write that reaches past the
+// end always goes through pwrite, which extends the file by exactly those
+// bytes and reports a full disk. When the file outgrows the reservation, the
+// reservation is doubled. A copy that the mapping fails under (a page without
+// disk space behind it, a medium fault) is done again by pread or pwrite,
+// which report it.
 class HostFile : public BlockFile {
  public:
   HostFile(Descriptor descriptor, Mapping mapping) : descriptor_(std::move(descriptor)) {
     size_ = stat_size();
-    mapped_wanted_ = mapping == Mapping::Shared;
-    remap();
+    if (mapping == Mapping::Shared) reserve(std::max(kFirstReservation, size_));
   }
   ~HostFile() override { unmap(); }
   HostFile(const HostFile&) = delete;
@@ -70,9 +77,9 @@ class HostFile : public BlockFile {
 
   std::size_t read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override {
     assert(descriptor_.get() >= 0);
-    if (offset + count <= mapped_length_) {
+    if (offset + count <= size_ && mapped_ != nullptr) {
       if (guarded_copy(bytes, mapped_ + offset, count)) return count;
-      give_up_mapping();  // pread tells what went wrong, or reads what is there
+      unmap();  // pread tells what went wrong, or reads what is there
     }
     std::size_t done = 0;
     while (done < count) {
@@ -90,9 +97,9 @@ class HostFile : public BlockFile {
 
   void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override {
     assert(descriptor_.get() >= 0);
-    if (offset + count <= mapped_length_) {
+    if (offset + count <= size_ && mapped_ != nullptr) {
       if (guarded_copy(mapped_ + offset, bytes, count)) return;
-      give_up_mapping();  // pwrite tells what went wrong: no room, a medium fault
+      unmap();  // pwrite tells what went wrong: no room, a medium fault
     }
     std::size_t done = 0;
     while (done < count) {
@@ -108,8 +115,7 @@ class HostFile : public BlockFile {
     }
     if (offset + count > size_) {
       size_ = offset + count;
-      // Grow the mapping in steps, not at every block.
-      if (size_ - mapped_length_ >= kRemapStep) remap();
+      if (mapped_ != nullptr && size_ > reserved_) reserve(std::max(2 * reserved_, size_));
     }
   }
 
@@ -125,7 +131,9 @@ class HostFile : public BlockFile {
   }
 
  private:
-  static constexpr std::uint64_t kRemapStep = 64 * 1024;
+  // A work file of 13-byte records reaches about 416 KiB; a few doublings
+  // take it there.
+  static constexpr std::uint64_t kFirstReservation = 64 * 1024;
 
   std::uint64_t stat_size() {
     struct stat status {};
@@ -133,41 +141,69 @@ class HostFile : public BlockFile {
     return static_cast<std::uint64_t>(status.st_size);
   }
 
-  // Maps the whole file as it is now. A file system that cannot map leaves
-  // every access to pread and pwrite.
-  void remap() {
-    if (!mapped_wanted_ || size_ == 0) return;
-    void* address = mapped_ == nullptr ? ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED,
+  // Maps (or maps again) `length` bytes from the file's start, whole pages.
+  // Where the file system cannot map, or no address space is left, every
+  // access goes to pread and pwrite from then on.
+  void reserve(std::uint64_t length) {
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    length = (length + page - 1) / page * page;
+    void* address = mapped_ == nullptr ? ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED,
                                                 descriptor_.get(), 0)
-                                       : ::mremap(mapped_, mapped_length_, size_, MREMAP_MAYMOVE);
+                                       : ::mremap(mapped_, reserved_, length, MREMAP_MAYMOVE);
     if (address == MAP_FAILED) {
       unmap();
-      mapped_wanted_ = false;
       return;
     }
     mapped_ = static_cast<std::uint8_t*>(address);
-    mapped_length_ = size_;
-  }
-
-  // After the mapping failed under a copy, the file is reached by system calls
-  // only, which report the failure as an errno.
-  void give_up_mapping() {
-    unmap();
-    mapped_wanted_ = false;
+    reserved_ = length;
   }
 
   void unmap() {
-    if (mapped_ != nullptr) ::munmap(mapped_, mapped_length_);
+    if (mapped_ != nullptr) ::munmap(mapped_, reserved_);
     mapped_ = nullptr;
-    mapped_length_ = 0;
+    reserved_ = 0;
   }
 
   Descriptor descriptor_;
   std::uint64_t size_ = 0;
-  bool mapped_wanted_ = false;
-  std::uint8_t* mapped_ = nullptr;
-  std::uint64_t mapped_length_ = 0;
+  std::uint8_t* mapped_ = nullptr;  // null: reached by system calls only
+  std::uint64_t reserved_ = 0;
 };
+
+// A DOS name (at most 12 bytes, none of them 0x00) as two integers that order
+// as its bytes do: big-endian and 0x00-filled, so a name comes before every
+// longer name that starts with it. Sorting a large directory's names this way
+// costs a fraction of sorting the texts.
+struct PackedName {
+  std::uint64_t high = 0;  // bytes 1-8
+  std::uint64_t low = 0;   // bytes 9-12, in the upper half
+  auto operator<=>(const PackedName&) const = default;
+};
+
+PackedName pack(const std::string& name) {
+  assert(name.size() <= 12);
+  PackedName packed;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    std::uint64_t byte = static_cast<unsigned char>(name[i]);
+    if (i < 8) {
+      packed.high |= byte << (8 * (7 - i));
+    } else {
+      packed.low |= byte << (8 * (15 - i));
+    }
+  }
+  return packed;
+}
+
+std::string unpack(const PackedName& packed) {
+  std::string name;
+  for (int i = 0; i < 12; ++i) {
+    std::uint64_t word = i < 8 ? packed.high : packed.low;
+    auto byte = static_cast<char>(word >> (8 * (7 - i % 8)) & 0xFF);
+    if (byte == 0) break;
+    name.push_back(byte);
+  }
+  return name;
+}
 
 // A drive's directory, open for the length of one call.
 class Directory {
@@ -181,50 +217,50 @@ class Directory {
 
   int fd() const { return ::dirfd(stream_); }
 
-  struct Entry {
-    std::string dos_name;
-    std::string host_name;
-  };
+  // The DOS names of the visible files, each once, in ascending byte order.
+  std::vector<std::string> visible_names() {
+    std::vector<PackedName> packed;
+    for_each_visible(
+        [&](const std::string& dos_name, const char*) { packed.push_back(pack(dos_name)); });
+    std::sort(packed.begin(), packed.end());
+    packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+    std::vector<std::string> names;
+    names.reserve(packed.size());
+    for (const PackedName& name : packed) names.push_back(unpack(name));
+    return names;
+  }
 
-  // Every visible entry, sorted by DOS name; of entries that fold to the same
-  // DOS name the preferred one comes first.
-  std::vector<Entry> visible_entries() {
-    std::vector<Entry> entries;
+  // The host name of the visible file seen as `dos_name`: of entries that
+  // fold to it, the one named exactly so, else the lowest host name.
+  std::optional<std::string> find(const std::string& dos_name) {
+    if (!is_dos_name(dos_name)) return std::nullopt;
+    // Most lookups end here.
+    if (is_regular(dos_name.c_str(), DT_UNKNOWN)) return dos_name;
+    std::optional<std::string> lowest;
+    for_each_visible([&](const std::string& folded, const char* host_name) {
+      if (folded == dos_name && (!lowest || host_name < *lowest)) lowest = host_name;
+    });
+    return lowest;
+  }
+
+ private:
+  // Calls `visit(dos_name, host_name)` for every visible entry, in the
+  // directory's own order.
+  template <typename Visit>
+  void for_each_visible(Visit&& visit) {
     ::rewinddir(stream_);
     for (;;) {
       errno = 0;
       const dirent* entry = ::readdir(stream_);
       if (entry == nullptr) {
         if (errno != 0) raise_host(HostOp::List, errno);
-        break;
+        return;
       }
       std::optional<std::string> dos_name = dos_name_of_host_entry(entry->d_name);
-      if (dos_name && is_regular(entry->d_name, entry->d_type)) {
-        entries.push_back(Entry{std::move(*dos_name), entry->d_name});
-      }
+      if (dos_name && is_regular(entry->d_name, entry->d_type)) visit(*dos_name, entry->d_name);
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-      if (a.dos_name != b.dos_name) return a.dos_name < b.dos_name;
-      bool a_exact = a.host_name == a.dos_name;
-      bool b_exact = b.host_name == b.dos_name;
-      if (a_exact != b_exact) return a_exact;
-      return a.host_name < b.host_name;
-    });
-    return entries;
   }
 
-  // The host name of the visible file seen as `dos_name`.
-  std::optional<std::string> find(const std::string& dos_name) {
-    if (!is_dos_name(dos_name)) return std::nullopt;
-    // The entry named exactly so is preferred; most lookups end here.
-    if (is_regular(dos_name.c_str(), DT_UNKNOWN)) return dos_name;
-    for (Entry& entry : visible_entries()) {
-      if (entry.dos_name == dos_name) return std::move(entry.host_name);
-    }
-    return std::nullopt;
-  }
-
- private:
   // Symbolic links are followed; a dangling or looping link is no file.
   bool is_regular(const char* host_name, unsigned char type) const {
     if (type == DT_REG) return true;
@@ -291,11 +327,7 @@ std::vector<std::string> RealDisk::list(char letter) {
   if (!has_drive(letter)) return {};
   try {
     Directory directory(drives_.directory(letter));
-    std::vector<std::string> names;
-    for (Directory::Entry& entry : directory.visible_entries()) {
-      if (names.empty() || names.back() != entry.dos_name) names.push_back(entry.dos_name);
-    }
-    return names;
+    return directory.visible_names();
   } catch (const std::bad_alloc&) {
     raise(7);
   }

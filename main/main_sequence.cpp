@@ -49,10 +49,11 @@ TextValue channel_name_for(const TextValue& choice) {  // steps 460-480
 
 void final_pass(Run& run) {  // steps 660-680
   int count = run.count;
+  CatalogueEntry entry;
   for (int position = 1; position <= count; ++position) {
     if (run.tags[position] != 0) continue;
     at(670, [&] {
-      CatalogueEntry entry = run.store.read_entry(position);
+      run.store.read_entry(position, entry);
       TextValue line = join(join(join(entry.key, "  ON DRIVE "), entry.drive), " NOT FOUND IN DIR");
       run.report.line(line);
     });

@@ -169,14 +169,23 @@ void Channels::declare_fields(int number, const std::vector<int>& widths) {
   }
 }
 
+Channels::Channel& Channels::field_channel(int number) const {
+  Channel* channel = find(number);
+  if (channel == nullptr) raise(52);
+  if (channel->mode != ChannelMode::Records) raise(54);
+  return *channel;
+}
+
 TextValue Channels::field(int number, int index) const {
-  if (find(number) == nullptr) raise(52);
-  return records_channel(number).records->field(index);
+  return field_channel(number).records->field(index);
+}
+
+std::string_view Channels::field_bytes(int number, int index) const {
+  return field_channel(number).records->field_bytes(index);
 }
 
 void Channels::assign_field(int number, int index, const TextValue& source) {
-  if (find(number) == nullptr) raise(52);
-  records_channel(number).records->assign_field(index, source);
+  field_channel(number).records->assign_field(index, source);
 }
 
 void Channels::write_record(int number, int record) {

@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!names_a_file(line)) continue;
       TextValue key = listing_key(line);
       LookupResult result = lookup(store, 3, key);
-      if (result.hit && store.read_entry(result.position).key != key) std::abort();
+      if (!result.hit) continue;
+      CatalogueEntry found;
+      store.read_entry(result.position, found);
+      if (found.key != key) std::abort();
     }
     channels.close(3);
   } catch (const Failure&) {
