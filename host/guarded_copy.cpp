@@ -48,7 +48,7 @@ void on_bus_error(int signal_number, siginfo_t* info, void* context) {
   }
 }
 
-void install() {
+[[gnu::noinline, gnu::cold]] void install() {
   page_size = ::sysconf(_SC_PAGESIZE);
   struct sigaction action {};
   action.sa_sigaction = on_bus_error;

@@ -195,14 +195,15 @@ PackedName pack(const std::string& name) {
 }
 
 std::string unpack(const PackedName& packed) {
-  std::string name;
-  for (int i = 0; i < 12; ++i) {
-    std::uint64_t word = i < 8 ? packed.high : packed.low;
-    auto byte = static_cast<char>(word >> (8 * (7 - i % 8)) & 0xFF);
+  char bytes[12];
+  std::size_t length = 0;
+  for (; length < 12; ++length) {
+    std::uint64_t word = length < 8 ? packed.high : packed.low;
+    auto byte = static_cast<char>(word >> (8 * (7 - length % 8)) & 0xFF);
     if (byte == 0) break;
-    name.push_back(byte);
+    bytes[length] = byte;
   }
-  return name;
+  return std::string(bytes, length);
 }
 
 // A drive's directory, open for the length of one call.
