@@ -58,28 +58,22 @@ void on_bus_error(int signal_number, siginfo_t* info, void* context) {
   installed = true;
 }
 
-// Copies in pieces of 8, 4, 2 and 1 bytes that do not overlap. A record is
-// read back at once through its fields, in pieces of the same kind; a
-// library memcpy of 9 to 16 bytes stores two overlapping words instead, and a
-// read of the first field right after it waits for both to reach the cache.
+// Copies fewer than 32 bytes in pieces of 16, 8, 4, 2 and 1 that do not
+// overlap. A record is read back at once through its fields, in pieces of the
+// same kind; a library memcpy of 9 to 16 bytes stores two overlapping words
+// instead, and a read of the first field right after it waits for both to
+// reach the cache.
 void copy_small(unsigned char* to, const unsigned char* from, std::size_t count) {
-  for (; count >= 8; count -= 8, to += 8, from += 8) std::memcpy(to, from, 8);
-  if (count >= 4) {
-    std::memcpy(to, from, 4);
-    to += 4;
-    from += 4;
-    count -= 4;
+  for (std::size_t piece = 16; piece > 0; piece /= 2) {
+    if ((count & piece) != 0) {
+      std::memcpy(to, from, piece);
+      to += piece;
+      from += piece;
+    }
   }
-  if (count >= 2) {
-    std::memcpy(to, from, 2);
-    to += 2;
-    from += 2;
-    count -= 2;
-  }
-  if (count == 1) *to = *from;
 }
 
-constexpr std::size_t kSmallCopy = 64;
+constexpr std::size_t kSmallCopy = 31;
 
 }  // namespace
 

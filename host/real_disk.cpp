@@ -81,18 +81,7 @@ class HostFile : public BlockFile {
       if (guarded_copy(bytes, mapped_ + offset, count)) return count;
       unmap();  // pread tells what went wrong, or reads what is there
     }
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t got =
-          ::pread(descriptor_.get(), bytes + done, count - done, static_cast<off_t>(offset + done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        raise_host(HostOp::Read, errno);
-      }
-      if (got == 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return pread_at(offset, bytes, count);
   }
 
   void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override {
@@ -101,22 +90,7 @@ class HostFile : public BlockFile {
       if (guarded_copy(mapped_ + offset, bytes, count)) return;
       unmap();  // pwrite tells what went wrong: no room, a medium fault
     }
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t put = ::pwrite(descriptor_.get(), bytes + done, count - done,
-                             static_cast<off_t>(offset + done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        raise_host(HostOp::Write, errno);
-      }
-      // A write that takes nothing without saying why is a refused write.
-      if (put == 0) raise(57);
-      done += static_cast<std::size_t>(put);
-    }
-    if (offset + count > size_) {
-      size_ = offset + count;
-      if (mapped_ != nullptr && size_ > reserved_) reserve(std::max(2 * reserved_, size_));
-    }
+    pwrite_at(offset, bytes, count);
   }
 
   // Only this program writes the files it has open, so the size it has seen
@@ -134,6 +108,43 @@ class HostFile : public BlockFile {
   // A work file of 13-byte records reaches about 416 KiB; a few doublings
   // take it there.
   static constexpr std::uint64_t kFirstReservation = 64 * 1024;
+
+  // Kept out of the copies above, which run for every record.
+  [[gnu::noinline]] std::size_t pread_at(std::uint64_t offset, std::uint8_t* bytes,
+                                         std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t got =
+          ::pread(descriptor_.get(), bytes + done, count - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        raise_host(HostOp::Read, errno);
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  [[gnu::noinline]] void pwrite_at(std::uint64_t offset, const std::uint8_t* bytes,
+                                   std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t put = ::pwrite(descriptor_.get(), bytes + done, count - done,
+                             static_cast<off_t>(offset + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        raise_host(HostOp::Write, errno);
+      }
+      // A write that takes nothing without saying why is a refused write.
+      if (put == 0) raise(57);
+      done += static_cast<std::size_t>(put);
+    }
+    if (offset + count > size_) {
+      size_ = offset + count;
+      if (mapped_ != nullptr && size_ > reserved_) reserve(std::max(2 * reserved_, size_));
+    }
+  }
 
   std::uint64_t stat_size() {
     struct stat status {};

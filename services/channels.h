@@ -25,6 +25,7 @@
 // printer are opened and closed here, but their bytes are the report channel's.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -121,6 +122,9 @@ class Channels {
   bool printer_present_;
   KeyboardSource* keyboard_;
   std::vector<std::unique_ptr<Channel>> open_;  // in the order opened
+  // The same channels by number, for the record reads and writes: a work file
+  // sorted in place takes millions of them.
+  std::array<Channel*, 128> by_number_{};
 };
 
 }  // namespace dl
