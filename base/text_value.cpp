@@ -196,9 +196,18 @@ double text_to_number(const TextValue& source) {
   if (!have_value) {
     bool any_digit = number.find_first_of("0123456789") != std::string::npos;
     if (!any_digit) return 0;
-    if (number.back() == '.') number += '0';
-    number += 'e' + std::to_string(exponent);
-    value = std::strtod(number.c_str(), nullptr);
+    std::size_t digits = number[0] == '-' || number[0] == '+' ? 1 : 0;
+    if (exponent == 0 && number.size() - digits <= 15 && number.find('.') == std::string::npos) {
+      // A whole number without exponent is exact in a double: no strtod
+      // (a listing's tag is read so for every name it lists).
+      double whole = 0;
+      for (; digits < number.size(); ++digits) whole = whole * 10 + (number[digits] - '0');
+      value = number[0] == '-' ? -whole : whole;
+    } else {
+      if (number.back() == '.') number += '0';
+      number += 'e' + std::to_string(exponent);
+      value = std::strtod(number.c_str(), nullptr);
+    }
   } else if (exponent != 0) {
     value = value * std::pow(10.0, static_cast<double>(exponent));
   }

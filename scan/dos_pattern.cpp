@@ -1,5 +1,7 @@
 #include "scan/dos_pattern.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace dl {
@@ -53,12 +55,17 @@ std::optional<DosPattern> parse_dos_pattern(const std::string& specification, ch
 }
 
 std::string form83_of(const std::string& dos_name) {
+  // Made in one text: every name of a drive is matched through here.
+  std::string form(11, ' ');
   std::size_t dot = dos_name.find('.');
-  std::string name = dos_name.substr(0, dot);
-  std::string extension = dot == std::string::npos ? "" : dos_name.substr(dot + 1);
-  name.resize(8, ' ');
-  extension.resize(3, ' ');
-  return name + extension;
+  std::size_t name_length = std::min<std::size_t>(std::min(dot, dos_name.size()), 8);
+  std::copy_n(dos_name.begin(), name_length, form.begin());
+  if (dot != std::string::npos) {
+    std::size_t extension_length = std::min<std::size_t>(dos_name.size() - dot - 1, 3);
+    std::copy_n(dos_name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, extension_length,
+                form.begin() + 8);
+  }
+  return form;
 }
 
 bool matches(const DosPattern& pattern, const std::string& dos_name) {
