@@ -16,11 +16,23 @@ TEST(Compare, UnsignedBytesThenLength) {
     TextValue left, right;
     Order order;
   } cases[] = {
-      {"A", "B", Order::Less},          {"A", "AB", Order::Less},
-      {"", "A", Order::Less},           {"AB", "AB", Order::Equal},
-      {"AB", "AB ", Order::Less},       {"Z", "a", Order::Less},
-      {"\x80", "\x7f", Order::Greater}, {"\xff", "\x80", Order::Greater},
-      {"B", "AB", Order::Greater},      {"", "", Order::Equal},
+      {"A", "B", Order::Less},
+      {"A", "AB", Order::Less},
+      {"", "A", Order::Less},
+      {"AB", "AB", Order::Equal},
+      {"AB", "AB ", Order::Less},
+      {"Z", "a", Order::Less},
+      {"\x80", "\x7f", Order::Greater},
+      {"\xff", "\x80", Order::Greater},
+      {"B", "AB", Order::Greater},
+      {"", "", Order::Equal},
+      // Keys of 12: the difference in the first eight, in the last four, none.
+      {"MODEM    DOC", "MODEL    DOC", Order::Greater},
+      {"MODEM    DOC", "MODEM    DOD", Order::Less},
+      {"MODEM    DOC", "MODEM    DOC", Order::Equal},
+      {"ABCDEFGH\x80XYZ", "ABCDEFGH\x7fXYZ", Order::Greater},
+      {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOP", Order::Greater},
+      {"ABCDEFGHIJKLMNOP1", "ABCDEFGHIJKLMNOP2", Order::Less},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compare(c.left, c.right), c.order) << c.left << " vs " << c.right;
