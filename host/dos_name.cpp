@@ -32,18 +32,23 @@ bool is_name_character(unsigned char c) {
 }  // namespace
 
 bool is_dos_name(std::string_view name) {
-  std::size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8) return false;
-  if (dot != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
-  for (char c : base) {
-    if (!is_name_character(static_cast<unsigned char>(c))) return false;
+  // One pass: the names of every drive listing are checked here.
+  std::size_t base = 0;
+  std::size_t extension = 0;
+  bool dot = false;
+  for (char c : name) {
+    if (c == '.') {
+      if (dot) return false;
+      dot = true;
+    } else if (!is_name_character(static_cast<unsigned char>(c))) {
+      return false;
+    } else if (dot) {
+      if (++extension > 3) return false;
+    } else if (++base > 8) {
+      return false;
+    }
   }
-  for (char c : extension) {
-    if (c == '.' || !is_name_character(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
+  return base > 0 && (!dot || extension > 0);
 }
 
 std::string upper_case(std::string_view text) {
