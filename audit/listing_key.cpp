@@ -1,5 +1,7 @@
 #include "audit/listing_key.h"
 
+#include <utility>
+
 #include "base/failure.h"
 
 namespace dl {
@@ -9,9 +11,9 @@ bool names_a_file(const TextValue& line) {
   at(1210, [&] { named = length(line) != 0; });
   if (!named) return false;
   at(1220, [&] {
-    TextValue first = leftmost(line, 1);
-    named = !greater(first, character_of_code(127)) && compare(first, "*") != Order::Equal &&
-            compare(first, " ") != Order::Equal;
+    // The first character as a code: every line of every listing is asked.
+    auto first = static_cast<unsigned char>(line[0]);
+    named = first <= 127 && first != '*' && first != ' ';
   });
   return named;
 }
@@ -35,7 +37,11 @@ TextValue listing_key(const TextValue& line) {
     at(1260, [&] { extension = middle(line, 10, 3); });
   }
   TextValue key;
-  at(1310, [&] { key = join(join(name, blank_run(1)), extension); });
+  at(1310, [&] {
+    key = std::move(name);
+    key += ' ';
+    key += extension;
+  });
   return key;
 }
 
