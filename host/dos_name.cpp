@@ -60,9 +60,21 @@ std::string upper_case(std::string_view text) {
 }
 
 std::optional<std::string> dos_name_of_host_entry(std::string_view host_name) {
-  std::string folded = upper_case(host_name);
-  if (!is_dos_name(folded)) return std::nullopt;
-  return folded;
+  char folded[kLongestDosName];
+  std::size_t length = fold_host_entry(host_name, folded);
+  if (length == 0) return std::nullopt;
+  return std::string(folded, length);
+}
+
+std::size_t fold_host_entry(std::string_view host_name, char (&folded)[kLongestDosName]) {
+  // A longer name is no 8.3 name, folded or not.
+  if (host_name.size() > kLongestDosName) return 0;
+  for (std::size_t i = 0; i < host_name.size(); ++i) {
+    char c = host_name[i];
+    folded[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (!is_dos_name(std::string_view(folded, host_name.size()))) return 0;
+  return host_name.size();
 }
 
 }  // namespace dl::host

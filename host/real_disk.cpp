@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <compare>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -188,27 +187,32 @@ class HostFile : public BlockFile {
 struct PackedName {
   std::uint64_t high = 0;  // bytes 1-8
   std::uint64_t low = 0;   // bytes 9-12, in the upper half
-  auto operator<=>(const PackedName&) const = default;
 };
 
-PackedName pack(const std::string& name) {
-  assert(name.size() <= 12);
+bool operator<(const PackedName& a, const PackedName& b) {
+  return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+bool operator==(const PackedName& a, const PackedName& b) {
+  return a.high == b.high && a.low == b.low;
+}
+
+PackedName pack(std::string_view name) {
+  assert(name.size() <= kLongestDosName);
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, name.data(), name.size());
   PackedName packed;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    std::uint64_t byte = static_cast<unsigned char>(name[i]);
-    if (i < 8) {
-      packed.high |= byte << (8 * (7 - i));
-    } else {
-      packed.low |= byte << (8 * (15 - i));
-    }
+  for (int i = 0; i < 8; ++i) {
+    packed.high = packed.high << 8 | bytes[i];
+    packed.low = packed.low << 8 | bytes[8 + i];
   }
   return packed;
 }
 
 std::string unpack(const PackedName& packed) {
-  char bytes[12];
+  char bytes[kLongestDosName];
   std::size_t length = 0;
-  for (; length < 12; ++length) {
+  for (; length < kLongestDosName; ++length) {
     std::uint64_t word = length < 8 ? packed.high : packed.low;
     auto byte = static_cast<char>(word >> (8 * (7 - length % 8)) & 0xFF);
     if (byte == 0) break;
@@ -233,7 +237,7 @@ class Directory {
   std::vector<std::string> visible_names() {
     std::vector<PackedName> packed;
     for_each_visible(
-        [&](const std::string& dos_name, const char*) { packed.push_back(pack(dos_name)); });
+        [&](std::string_view dos_name, const char*) { packed.push_back(pack(dos_name)); });
     std::sort(packed.begin(), packed.end());
     packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
     std::vector<std::string> names;
@@ -249,7 +253,7 @@ class Directory {
     // Most lookups end here.
     if (is_regular(dos_name.c_str(), DT_UNKNOWN)) return dos_name;
     std::optional<std::string> lowest;
-    for_each_visible([&](const std::string& folded, const char* host_name) {
+    for_each_visible([&](std::string_view folded, const char* host_name) {
       if (folded == dos_name && (!lowest || host_name < *lowest)) lowest = host_name;
     });
     return lowest;
@@ -268,8 +272,11 @@ class Directory {
         if (errno != 0) raise_host(HostOp::List, errno);
         return;
       }
-      std::optional<std::string> dos_name = dos_name_of_host_entry(entry->d_name);
-      if (dos_name && is_regular(entry->d_name, entry->d_type)) visit(*dos_name, entry->d_name);
+      char folded[kLongestDosName];
+      std::size_t length = fold_host_entry(entry->d_name, folded);
+      if (length != 0 && is_regular(entry->d_name, entry->d_type)) {
+        visit(std::string_view(folded, length), entry->d_name);
+      }
     }
   }
 

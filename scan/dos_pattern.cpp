@@ -69,9 +69,14 @@ std::string form83_of(const std::string& dos_name) {
 }
 
 bool matches(const DosPattern& pattern, const std::string& dos_name) {
-  std::string form = form83_of(dos_name);
+  // The name's 8.3 form is looked at where it stands, without making it.
+  std::size_t dot = dos_name.find('.');
+  std::size_t name_end = std::min(dot, dos_name.size());
   for (std::size_t i = 0; i < 11; ++i) {
-    if (pattern.form83[i] != '?' && pattern.form83[i] != form[i]) return false;
+    std::size_t at = i < 8 ? i : dot + 1 + (i - 8);
+    bool inside = i < 8 ? i < name_end : dot != std::string::npos && at < dos_name.size();
+    char c = inside ? dos_name[at] : ' ';
+    if (pattern.form83[i] != '?' && pattern.form83[i] != c) return false;
   }
   return true;
 }
