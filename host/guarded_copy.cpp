@@ -19,12 +19,24 @@ namespace {
 // nothing of the file in it, and the flag tells the caller.
 volatile std::sig_atomic_t guarding = 0;
 volatile std::sig_atomic_t failed = 0;
+// The two ranges of the copy under way: only a fault inside one of them is
+// the copy's (a SIGBUS sent by another process carries no such address).
+const unsigned char* volatile copy_to = nullptr;
+const unsigned char* volatile copy_from = nullptr;
+volatile std::size_t copy_count = 0;
 long page_size = 0;
 struct sigaction earlier {};
 bool installed = false;
 
+bool inside(const unsigned char* start, const void* address) {
+  auto at = reinterpret_cast<std::uintptr_t>(address);
+  auto first = reinterpret_cast<std::uintptr_t>(start);
+  return at >= first && at - first < copy_count;
+}
+
 void on_bus_error(int signal_number, siginfo_t* info, void* context) {
-  if (guarding != 0) {
+  if (guarding != 0 && info->si_code > 0 &&
+      (inside(copy_from, info->si_addr) || inside(copy_to, info->si_addr))) {
     int saved_errno = errno;
     auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     void* page =
@@ -80,6 +92,9 @@ constexpr std::size_t kSmallCopy = 31;
 bool guarded_copy(void* to, const void* from, std::size_t count) {
   if (!installed) install();
   failed = 0;
+  copy_to = static_cast<const unsigned char*>(to);
+  copy_from = static_cast<const unsigned char*>(from);
+  copy_count = count;
   guarding = 1;
   // The copy stays between the two stores of the flag.
   std::atomic_signal_fence(std::memory_order_seq_cst);
