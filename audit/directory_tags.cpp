@@ -9,7 +9,9 @@ namespace dl {
 
 void TagTable::reset() { std::fill(tags_.begin() + 1, tags_.end(), 0); }
 
-DirectoryTag tag_of_listing(const TextValue& listing_name) {
+namespace {
+
+DirectoryTag tag_from_name(const TextValue& listing_name) {  // steps 860-870
   bool system = false;
   at(860, [&] { system = compare(rightmost(listing_name, 8), "BBSYSTEM") == Order::Equal; });
   if (system) return 100;
@@ -17,6 +19,20 @@ DirectoryTag tag_of_listing(const TextValue& listing_name) {
   at(870, [&] {
     tag = real_to_integer(text_to_number(rightmost(listing_name, length(listing_name) - 5)));
   });
+  return tag;
+}
+
+}  // namespace
+
+DirectoryTag tag_of_listing(const TextValue& listing_name) {
+  // A listing asks for its tag at every name it lists: the last listing's tag
+  // is kept, as nothing but the name decides it.
+  static TextValue last_name;
+  static DirectoryTag last_tag = 0;
+  if (!last_name.empty() && listing_name == last_name) return last_tag;
+  DirectoryTag tag = tag_from_name(listing_name);
+  last_name = listing_name;
+  last_tag = tag;
   return tag;
 }
 
