@@ -16,7 +16,7 @@
 # Before timing, every program's report and the pipeline's lines are checked
 # against the board's EXPECTED counts and against each other.
 #   scripts/bench.sh [ROUNDS [BUILD_DIR]]
-#     ROUNDS     timed rounds (default 15)
+#     ROUNDS     timed rounds (default 21)
 #     BUILD_DIR  time the programs already built there instead
 # Times come from hyperfine when it is installed (Debian: apt-get install
 # hyperfine), else from a loop over $EPOCHREALTIME less the start of an empty
@@ -31,7 +31,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rounds=${1:-15}
+rounds=${1:-21}
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROUNDS [BUILD_DIR]]" >&2; exit 2; }
 if (($# >= 2)); then
   bin=$(realpath "$2")
