@@ -11,17 +11,16 @@ namespace dl {
 namespace {
 
 // A field's bytes into a text that keeps its storage (an entry's 12-byte key
-// fits a text's own room, so nothing is allocated). The width is the
-// declared one, known here, so the copy is a few moves.
-template <std::size_t kWidth>
-void copy_field(std::string_view field, TextValue& text) {
-  assert(field.size() == kWidth);
+// fits a text's own room, so nothing is allocated). Called with the declared
+// width, known here, the copy comes down to a few moves.
+inline void copy_field(std::string_view field, std::size_t width, TextValue& text) {
+  assert(field.size() == width);
   try {
-    text.resize(kWidth);
+    text.resize(width);
   } catch (const std::bad_alloc&) {
     raise(14);
   }
-  std::memcpy(text.data(), field.data(), kWidth);
+  std::memcpy(text.data(), field.data(), width);
 }
 
 }  // namespace
@@ -48,8 +47,8 @@ void DiskCatalogue::read_entry(int position, CatalogueEntry& entry) {
   // The read raised unless channel 2 is open, and it is the channel that
   // open() bound the fields of: the work file is opened once.
   assert(channels_.field_bytes(kChannel, 0).data() == key_field_.data());
-  copy_field<kKeyWidth>(key_field_, entry.key);
-  copy_field<kDriveWidth>(drive_field_, entry.drive);
+  copy_field(key_field_, kKeyWidth, entry.key);
+  copy_field(drive_field_, kDriveWidth, entry.drive);
 }
 
 }  // namespace dl

@@ -13,10 +13,10 @@ namespace dl::host {
 namespace {
 
 // The work file's records are copied through here a few million times in a
-// run, so the guard costs two stores and a load: no sigsetjmp. The handler
+// run, so the guard costs a few stores and a load: no sigsetjmp. The handler
 // puts an anonymous page in place of the one that failed and returns; the
-// faulting access then runs again on that page, the copy finishes with
-// nothing of the file in it, and the flag tells the caller.
+// faulting access then runs again on that page, the copy finishes on it,
+// and the flag tells the caller that the copy did not reach the file.
 volatile std::sig_atomic_t guarding = 0;
 volatile std::sig_atomic_t failed = 0;
 // The two ranges of the copy under way: only a fault inside one of them is
