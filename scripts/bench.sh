@@ -20,7 +20,8 @@
 #     BUILD_DIR  time the programs already built there instead
 # Times come from hyperfine when it is installed (Debian: apt-get install
 # hyperfine), else from a loop over $EPOCHREALTIME less the start of an empty
-# shell. Peak memory (maximum resident set) comes from GNU time (/usr/bin/time).
+# shell. Peak memory (maximum resident set) comes from GNU time (/usr/bin/time;
+# Debian: apt-get install time); without it that target counts as not met.
 # Prints a Markdown table and the targets, each met or MISSED:
 #   dlaudit at 1,500 files within 2x dlauditm
 #   dlaudit at 30,000 files faster than the shell pipeline, within 4x the floor
