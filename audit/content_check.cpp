@@ -35,7 +35,8 @@ void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStor
   });
   for (int position = 1; position <= count; ++position) {
     at(1410, [&] {
-      CatalogueEntry entry = store.read_entry(position);
+      CatalogueEntry entry;
+      store.read_entry(position, entry);
       assert(entry.drive.size() == 1);
       // The scan found the file by the drive's letter in either case.
       StoredFile file{static_cast<char>(ascii_upper(static_cast<unsigned char>(entry.drive[0]))),

@@ -13,13 +13,23 @@ void TagTable::reset() {
   std::fill(checks_.begin() + 1, checks_.end(), 0);
 }
 
-DirectoryTag tag_of_listing(const TextValue& listing_name) {
+DirectoryTag tag_of_listing(const TextValue& listing_name) {  // steps 860-870
   bool system =
       at(860, [&] { return compare(rightmost(listing_name, 8), "BBSYSTEM") == Order::Equal; });
   if (system) return 100;
   return at(870, [&] {
     return real_to_integer(text_to_number(rightmost(listing_name, length(listing_name) - 5)));
   });
+}
+
+DirectoryTag TagTable::tag_of(const TextValue& listing_name) {
+  // A listing asks for its tag at every name it lists; nothing but the name
+  // decides it, so the last listing's tag is kept.
+  if (last_listing_.empty() || listing_name != last_listing_) {
+    last_tag_ = tag_of_listing(listing_name);
+    last_listing_ = listing_name;
+  }
+  return last_tag_;
 }
 
 void record_finding(const LookupResult& result, const TextValue& key, const TextValue& listing_name,
@@ -44,7 +54,7 @@ void record_finding(const LookupResult& result, const TextValue& key, const Text
                        .drive = result.drive});
     }
   });
-  tag = tag_of_listing(listing_name);  // steps 860-870; step 880 clears the hit
+  tag = tags.tag_of(listing_name);  // steps 860-870; step 880 clears the hit
   check = findings.checks();
 }
 

@@ -39,10 +39,15 @@ class TagTable {
     assert(position >= 0 && static_cast<std::size_t>(position) < checks_.size());
     return checks_[static_cast<std::size_t>(position)];
   }
+  // The tag that a hit in `listing_name` sets (tag_of_listing), kept for the
+  // listing last asked about.
+  DirectoryTag tag_of(const TextValue& listing_name);
 
  private:
   std::vector<DirectoryTag> tags_;
   std::vector<int> checks_;
+  TextValue last_listing_;
+  DirectoryTag last_tag_ = 0;
 };
 
 DirectoryTag tag_of_listing(const TextValue& listing_name);

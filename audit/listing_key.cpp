@@ -1,5 +1,7 @@
 #include "audit/listing_key.h"
 
+#include <utility>
+
 #include "base/failure.h"
 
 namespace dl {
@@ -7,9 +9,9 @@ namespace dl {
 bool names_a_file(const TextValue& line) {
   if (!at(1210, [&] { return length(line) != 0; })) return false;
   return at(1220, [&] {
-    TextValue first = leftmost(line, 1);
-    return !greater(first, character_of_code(127)) && compare(first, "*") != Order::Equal &&
-           compare(first, " ") != Order::Equal;
+    // The first character as a code: every line of every listing is asked.
+    auto first = static_cast<unsigned char>(line[0]);
+    return first <= 127 && first != '*' && first != ' ';
   });
 }
 
@@ -29,7 +31,12 @@ TextValue listing_key(const TextValue& line) {
     at(1250, [&] { name = leftmost(line, 8); });
     at(1260, [&] { extension = middle(line, 10, 3); });
   }
-  return at(1310, [&] { return join(join(name, blank_run(1)), extension); });
+  return at(1310, [&] {
+    TextValue key = std::move(name);
+    key += ' ';
+    key += extension;
+    return key;
+  });
 }
 
 }  // namespace dl

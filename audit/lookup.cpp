@@ -5,8 +5,11 @@
 namespace dl {
 namespace {
 
-CatalogueEntry entry_at(CatalogueStore& store, StepNumber step, int position) {
-  return at(step, [&] { return store.read_entry(position); });
+// The probed entry is read into the same texts every time.
+const TextValue& key_at(CatalogueStore& store, StepNumber step, int position,
+                        CatalogueEntry& probed) {
+  at(step, [&] { store.read_entry(position, probed); });
+  return probed.key;
 }
 
 }  // namespace
@@ -14,12 +17,12 @@ CatalogueEntry entry_at(CatalogueStore& store, StepNumber step, int position) {
 LookupResult lookup(CatalogueStore& store, int count, const TextValue& key) {
   LookupResult result;  // step 720
   if (count == 0) return result;
+  CatalogueEntry probed;
   int low = 1;  // step 730
   int high = count;
   int middle_position = (high - low) / 2;                      // step 740
   while (high != low && high + 1 != low && high - 1 != low) {  // step 750
-    CatalogueEntry probed = entry_at(store, 755, middle_position);
-    Order order = compare(key, probed.key);
+    Order order = compare(key, key_at(store, 755, middle_position, probed));
     if (order == Order::Equal) {  // step 770
       result = {true, middle_position, probed.drive};
       high = low;
@@ -32,12 +35,10 @@ LookupResult lookup(CatalogueStore& store, int count, const TextValue& key) {
     }
   }
   if (!result.hit) {  // step 810
-    CatalogueEntry probed = entry_at(store, 935, high);
-    if (compare(probed.key, key) == Order::Equal) {
+    if (compare(key_at(store, 935, high, probed), key) == Order::Equal) {
       result = {true, high, probed.drive};
-    } else {
-      probed = entry_at(store, 955, low);
-      if (compare(probed.key, key) == Order::Equal) result = {true, low, probed.drive};
+    } else if (compare(key_at(store, 955, low, probed), key) == Order::Equal) {
+      result = {true, low, probed.drive};
     }
   }
   return result;

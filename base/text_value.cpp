@@ -1,6 +1,7 @@
 #include "base/text_value.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -33,10 +34,23 @@ bool skipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 void set_text_store_limit(std::size_t bytes) { store_limit = bytes; }
 
 Order compare(const TextValue& left, const TextValue& right) {
-  std::size_t shorter = std::min(left.size(), right.size());
-  int bytes = shorter == 0 ? 0 : std::memcmp(left.data(), right.data(), shorter);
-  if (bytes < 0) return Order::Less;
-  if (bytes > 0) return Order::Greater;
+  const std::size_t shorter = std::min(left.size(), right.size());
+  const auto* a = reinterpret_cast<const unsigned char*>(left.data());
+  const auto* b = reinterpret_cast<const unsigned char*>(right.data());
+  // Eight bytes at a time, then one: the sort and the lookup compare keys
+  // copied an instant before, and the wide loads of a library memcmp would
+  // wait for those copies to reach the cache.
+  std::size_t at = 0;
+  for (; at + 8 <= shorter; at += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    if (x != y) break;
+  }
+  for (; at < shorter; ++at) {
+    if (a[at] != b[at]) return a[at] < b[at] ? Order::Less : Order::Greater;
+  }
   if (left.size() < right.size()) return Order::Less;
   if (left.size() > right.size()) return Order::Greater;
   return Order::Equal;

@@ -15,7 +15,10 @@ class CatalogueStore {
  public:
   virtual ~CatalogueStore() = default;
   virtual void store_entry(int position, const TextValue& key, const TextValue& drive) = 0;
-  virtual CatalogueEntry read_entry(int position) = 0;
+  // Entry P into `entry`, whose texts are overwritten in place: the sort and
+  // the lookup read hundreds of thousands of entries, and a text rebuilt for
+  // each would cost more than the read itself.
+  virtual void read_entry(int position, CatalogueEntry& entry) = 0;
   // The most entries the store takes; the scan stops with "OVERFLOW" past it.
   virtual int capacity() const = 0;
 };

@@ -1,16 +1,40 @@
 #include "catalogue/disk_catalogue.h"
 
+#include <cassert>
+#include <cstring>
+#include <new>
+
 #include "base/failure.h"
 #include "services/channels.h"
 
 namespace dl {
+namespace {
+
+// A field's bytes into a text that keeps its storage (an entry's 12-byte key
+// fits a text's own room, so nothing is allocated). Called with the declared
+// width, known here, the copy comes down to a few moves.
+inline void copy_field(std::string_view field, std::size_t width, TextValue& text) {
+  assert(field.size() == width);
+  try {
+    text.resize(width);
+  } catch (const std::bad_alloc&) {
+    raise(kOutOfStringSpace);
+  }
+  std::memcpy(text.data(), field.data(), width);
+}
+
+}  // namespace
 
 DiskCatalogue::DiskCatalogue(Channels& channels) : channels_(channels) {}
 
 void DiskCatalogue::open() {
-  at(25, [&] { channels_.open(kChannel, ChannelMode::Records, "BBS.TMP", 13); });
+  at(25, [&] { channels_.open(kChannel, ChannelMode::Records, "BBS.TMP", kRecordLength); });
   opened_ = true;
-  at(26, [&] { channels_.declare_fields(kChannel, {12, 1}); });
+  at(26, [&] {
+    channels_.declare_fields(kChannel, {kKeyWidth, kDriveWidth});
+    key_field_ = channels_.field_bytes(kChannel, 0);
+    drive_field_ = channels_.field_bytes(kChannel, 1);
+  });
 }
 
 void DiskCatalogue::store_entry(int position, const TextValue& key, const TextValue& drive) {
@@ -19,9 +43,13 @@ void DiskCatalogue::store_entry(int position, const TextValue& key, const TextVa
   channels_.write_record(kChannel, position);
 }
 
-CatalogueEntry DiskCatalogue::read_entry(int position) {
+void DiskCatalogue::read_entry(int position, CatalogueEntry& entry) {
   channels_.read_record(kChannel, position);
-  return {channels_.field(kChannel, 0), channels_.field(kChannel, 1)};
+  // The read raised unless channel 2 is open, and it is the channel that
+  // open() bound the fields of: the work file is opened once.
+  assert(channels_.field_bytes(kChannel, 0).data() == key_field_.data());
+  copy_field(key_field_, kKeyWidth, entry.key);
+  copy_field(drive_field_, kDriveWidth, entry.drive);
 }
 
 }  // namespace dl

@@ -1,10 +1,14 @@
 // The catalogue of dlaudit: one 13-byte record of the work file "BBS.TMP" per
-// entry, on channel 2, with no record held in memory.
+// entry, on channel 2, with no record held in memory. Its two texts are bound
+// to the record's fields once, at step 26: a field is a view of the record
+// buffer, so after each record read they show that record.
 //
 //   record P at file bytes (P-1)*13 .. (P-1)*13+12
 //   bytes 1-12  FileKey, blank-filled (a longer text is cut)
 //   byte  13    drive letter (a blank for an empty text)
 #pragma once
+
+#include <string_view>
 
 #include "catalogue/catalogue_store.h"
 
@@ -15,6 +19,9 @@ class Channels;
 class DiskCatalogue : public CatalogueStore {
  public:
   static constexpr int kChannel = 2;
+  static constexpr int kRecordLength = 13;
+  static constexpr int kKeyWidth = 12;
+  static constexpr int kDriveWidth = 1;
   // Record numbers of the work file run to 32767.
   static constexpr int kCapacity = 32767;
 
@@ -27,12 +34,14 @@ class DiskCatalogue : public CatalogueStore {
   bool opened() const { return opened_; }
 
   void store_entry(int position, const TextValue& key, const TextValue& drive) override;
-  CatalogueEntry read_entry(int position) override;
+  void read_entry(int position, CatalogueEntry& entry) override;
   int capacity() const override { return kCapacity; }
 
  private:
   Channels& channels_;
   bool opened_ = false;
+  std::string_view key_field_;    // bytes 1-12 of channel 2's record buffer
+  std::string_view drive_field_;  // byte 13
 };
 
 }  // namespace dl

@@ -12,9 +12,10 @@ void MemoryCatalogue::store_entry(int position, const TextValue& key, const Text
   drives_[position] = drive;
 }
 
-CatalogueEntry MemoryCatalogue::read_entry(int position) {
+void MemoryCatalogue::read_entry(int position, CatalogueEntry& entry) {
   assert(position >= 0 && position <= kCapacity);
-  return {keys_[position], drives_[position]};
+  entry.key = keys_[position];
+  entry.drive = drives_[position];
 }
 
 }  // namespace dl

@@ -15,7 +15,7 @@ class MemoryCatalogue : public CatalogueStore {
   MemoryCatalogue();
 
   void store_entry(int position, const TextValue& key, const TextValue& drive) override;
-  CatalogueEntry read_entry(int position) override;
+  void read_entry(int position, CatalogueEntry& entry) override;
   int capacity() const override { return kCapacity; }
 
  private:

@@ -9,33 +9,66 @@ namespace {
 
 bool is_name_character(unsigned char c) {
   if (c < 0x21 || c > 0x7E) return false;
-  for (char forbidden : std::string_view("\"*+,/:;<=>?[\\]|")) {
-    if (c == static_cast<unsigned char>(forbidden)) return false;
+  // A switch, not a search of the list: every name of every drive listing
+  // passes through here.
+  switch (c) {
+    case '"':
+    case '*':
+    case '+':
+    case ',':
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '[':
+    case '\\':
+    case ']':
+    case '|': return false;
+    default: return true;
   }
-  return true;
 }
 
 }  // namespace
 
 bool is_dos_name(std::string_view name) {
-  std::size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8) return false;
-  if (dot != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
-  for (char c : base) {
-    if (!is_name_character(static_cast<unsigned char>(c))) return false;
+  // One pass: the names of every drive listing are checked here.
+  std::size_t base = 0;
+  std::size_t extension = 0;
+  bool dot = false;
+  for (char c : name) {
+    if (c == '.') {
+      if (dot) return false;
+      dot = true;
+    } else if (!is_name_character(static_cast<unsigned char>(c))) {
+      return false;
+    } else if (dot) {
+      if (++extension > 3) return false;
+    } else if (++base > 8) {
+      return false;
+    }
   }
-  for (char c : extension) {
-    if (c == '.' || !is_name_character(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
+  return base > 0 && (!dot || extension > 0);
 }
 
 std::optional<std::string> dos_name_of_host_entry(std::string_view host_name) {
-  std::string folded = ascii_upper(host_name);
-  if (!is_dos_name(folded)) return std::nullopt;
-  return folded;
+  char folded[kLongestDosName];
+  std::size_t length = fold_host_entry(host_name, folded);
+  if (length == 0) return std::nullopt;
+  return std::string(folded, length);
+}
+
+std::size_t fold_host_entry(std::string_view host_name, char (&folded)[kLongestDosName]) {
+  // A longer name is no 8.3 name, folded or not.
+  if (host_name.size() > kLongestDosName) return 0;
+  for (std::size_t i = 0; i < host_name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(host_name[i]);
+    folded[i] = static_cast<char>(ascii_upper(c));
+  }
+  if (!is_dos_name(std::string_view(folded, host_name.size()))) return 0;
+  return host_name.size();
 }
 
 }  // namespace dl::host

@@ -2,6 +2,7 @@
 // entries the program can see, and by what name.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,11 @@ bool is_dos_name(std::string_view name);
 //   "dir01" => "DIR01"   "Bbs.Err" => "BBS.ERR"
 //   "." ".." ".profile" "longname.text" "a.b.c" "caf\xc3\xa9" => none
 std::optional<std::string> dos_name_of_host_entry(std::string_view host_name);
+
+// The same without making a text, for the listing of a whole directory: the
+// DOS name is folded into `folded`, and its length returned; 0 when there is
+// none.
+constexpr std::size_t kLongestDosName = 12;
+std::size_t fold_host_entry(std::string_view host_name, char (&folded)[kLongestDosName]);
 
 }  // namespace dl::host

@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -55,18 +56,23 @@ enum class Mapping { None, Shared };
 // An open host file. A file opened for writing is also mapped (shared, so the
 // mapping is the file itself: every byte read is the file's byte at that
 // moment, every byte stored is in the file when the call returns, and nothing
-// is held back). Reads and writes inside the mapped part then cost no system
-// call, which keeps the work file's record I/O cheap. A write that reaches past
-// the end of the file always goes through pwrite, so that a full disk is
-// reported when the file grows; a copy that the mapping fails under (a page
-// without disk space behind it, a medium fault) is done again by pread or
-// pwrite, which report it.
+// is held back). Reads and writes inside the file then cost no system call,
+// which keeps the work file's record I/O cheap from its first byte on.
+//
+// The mapping is reserved larger than the file, so that the file grows into it
+// without being mapped again; only the bytes before the file's end are ever
+// touched through it (a page past the end has nothing behind it). The file
+// itself never grows ahead of what is written: a write that reaches past the
+// end always goes through pwrite, which extends the file by exactly those
+// bytes and reports a full disk. When the file outgrows the reservation, the
+// reservation is doubled. A copy that the mapping fails under (a page without
+// disk space behind it, a medium fault) is done again by pread or pwrite,
+// which report it.
 class HostFile : public BlockFile {
  public:
   HostFile(Descriptor descriptor, Mapping mapping) : descriptor_(std::move(descriptor)) {
     size_ = stat_size();
-    mapped_wanted_ = mapping == Mapping::Shared;
-    remap();
+    if (mapping == Mapping::Shared) reserve(std::max(kFirstReservation, size_));
   }
   ~HostFile() override { unmap(); }
   HostFile(const HostFile&) = delete;
@@ -74,47 +80,20 @@ class HostFile : public BlockFile {
 
   std::size_t read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override {
     assert(descriptor_.get() >= 0);
-    if (offset + count <= mapped_length_) {
+    if (offset + count <= size_ && mapped_ != nullptr) {
       if (guarded_copy(bytes, mapped_ + offset, count)) return count;
-      give_up_mapping();  // pread tells what went wrong, or reads what is there
+      unmap();  // pread tells what went wrong, or reads what is there
     }
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t got =
-          ::pread(descriptor_.get(), bytes + done, count - done, static_cast<off_t>(offset + done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        raise_host(HostOp::Read, errno);
-      }
-      if (got == 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return pread_at(offset, bytes, count);
   }
 
   void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override {
     assert(descriptor_.get() >= 0);
-    if (offset + count <= mapped_length_) {
+    if (offset + count <= size_ && mapped_ != nullptr) {
       if (guarded_copy(mapped_ + offset, bytes, count)) return;
-      give_up_mapping();  // pwrite tells what went wrong: no room, a medium fault
+      unmap();  // pwrite tells what went wrong: no room, a medium fault
     }
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t put = ::pwrite(descriptor_.get(), bytes + done, count - done,
-                             static_cast<off_t>(offset + done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        raise_host(HostOp::Write, errno);
-      }
-      // A write that takes nothing without saying why is a refused write.
-      if (put == 0) raise(kDeviceIoError);
-      done += static_cast<std::size_t>(put);
-    }
-    if (offset + count > size_) {
-      size_ = offset + count;
-      // Grow the mapping in steps, not at every block.
-      if (size_ - mapped_length_ >= kRemapStep) remap();
-    }
+    pwrite_at(offset, bytes, count);
   }
 
   // Only this program writes the files it has open, so the size it has seen
@@ -135,7 +114,46 @@ class HostFile : public BlockFile {
   }
 
  private:
-  static constexpr std::uint64_t kRemapStep = 64 * 1024;
+  // A work file of 13-byte records reaches about 416 KiB; a few doublings
+  // take it there.
+  static constexpr std::uint64_t kFirstReservation = 64 * 1024;
+
+  // Kept out of the copies above, which run for every record.
+  [[gnu::noinline]] std::size_t pread_at(std::uint64_t offset, std::uint8_t* bytes,
+                                         std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t got =
+          ::pread(descriptor_.get(), bytes + done, count - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        raise_host(HostOp::Read, errno);
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  [[gnu::noinline]] void pwrite_at(std::uint64_t offset, const std::uint8_t* bytes,
+                                   std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t put = ::pwrite(descriptor_.get(), bytes + done, count - done,
+                             static_cast<off_t>(offset + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        raise_host(HostOp::Write, errno);
+      }
+      // A write that takes nothing without saying why is a refused write.
+      if (put == 0) raise(kDeviceIoError);
+      done += static_cast<std::size_t>(put);
+    }
+    if (offset + count > size_) {
+      size_ = offset + count;
+      if (mapped_ != nullptr && size_ > reserved_) reserve(std::max(2 * reserved_, size_));
+    }
+  }
 
   std::uint64_t stat_size() {
     struct stat status {};
@@ -143,42 +161,76 @@ class HostFile : public BlockFile {
     return static_cast<std::uint64_t>(status.st_size);
   }
 
-  // Maps the whole file as it is now. A file system that cannot map leaves
-  // every access to pread and pwrite.
-  void remap() {
-    if (!mapped_wanted_ || size_ == 0) return;
-    void* address = mapped_ == nullptr ? ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED,
+  // Maps (or maps again) `length` bytes from the file's start, whole pages.
+  // Where the file system cannot map, or no address space is left, every
+  // access goes to pread and pwrite from then on.
+  void reserve(std::uint64_t length) {
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    length = (length + page - 1) / page * page;
+    void* address = mapped_ == nullptr ? ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED,
                                                 descriptor_.get(), 0)
-                                       : ::mremap(mapped_, mapped_length_, size_, MREMAP_MAYMOVE);
+                                       : ::mremap(mapped_, reserved_, length, MREMAP_MAYMOVE);
     if (address == MAP_FAILED) {
       unmap();
-      mapped_wanted_ = false;
       return;
     }
     mapped_ = static_cast<std::uint8_t*>(address);
-    mapped_length_ = size_;
-  }
-
-  // After the mapping failed under a copy, the file is reached by system calls
-  // only, which report the failure as an errno.
-  void give_up_mapping() {
-    unmap();
-    mapped_wanted_ = false;
+    reserved_ = length;
   }
 
   void unmap() {
-    if (mapped_ != nullptr) ::munmap(mapped_, mapped_length_);
+    if (mapped_ != nullptr) ::munmap(mapped_, reserved_);
     mapped_ = nullptr;
-    mapped_length_ = 0;
+    reserved_ = 0;
   }
 
   Descriptor descriptor_;
   std::unique_ptr<SignalTail> tail_;  // goes before the descriptor is closed
   std::uint64_t size_ = 0;
-  bool mapped_wanted_ = false;
-  std::uint8_t* mapped_ = nullptr;
-  std::uint64_t mapped_length_ = 0;
+  std::uint8_t* mapped_ = nullptr;  // null: reached by system calls only
+  std::uint64_t reserved_ = 0;
 };
+
+// A DOS name (at most 12 bytes, none of them 0x00) as two integers that order
+// as its bytes do: big-endian and 0x00-filled, so a name comes before every
+// longer name that starts with it. Sorting a large directory's names this way
+// costs a fraction of sorting the texts.
+struct PackedName {
+  std::uint64_t high = 0;  // bytes 1-8
+  std::uint64_t low = 0;   // bytes 9-12, in the upper half
+};
+
+bool operator<(const PackedName& a, const PackedName& b) {
+  return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+bool operator==(const PackedName& a, const PackedName& b) {
+  return a.high == b.high && a.low == b.low;
+}
+
+PackedName pack(std::string_view name) {
+  assert(name.size() <= kLongestDosName);
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, name.data(), name.size());
+  PackedName packed;
+  for (int i = 0; i < 8; ++i) {
+    packed.high = packed.high << 8 | bytes[i];
+    packed.low = packed.low << 8 | bytes[8 + i];
+  }
+  return packed;
+}
+
+std::string unpack(const PackedName& packed) {
+  char bytes[kLongestDosName];
+  std::size_t length = 0;
+  for (; length < kLongestDosName; ++length) {
+    std::uint64_t word = length < 8 ? packed.high : packed.low;
+    auto byte = static_cast<char>(word >> (8 * (7 - length % 8)) & 0xFF);
+    if (byte == 0) break;
+    bytes[length] = byte;
+  }
+  return std::string(bytes, length);
+}
 
 // A drive's directory, open for the length of one call.
 class Directory {
@@ -204,6 +256,19 @@ class Directory {
     std::string host_name;
   };
 
+  // The DOS names of the visible files, each once, in ascending byte order.
+  std::vector<std::string> visible_names() {
+    std::vector<PackedName> packed;
+    for_each_visible(
+        [&](std::string_view dos_name, const char*) { packed.push_back(pack(dos_name)); });
+    std::sort(packed.begin(), packed.end());
+    packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+    std::vector<std::string> names;
+    names.reserve(packed.size());
+    for (const PackedName& name : packed) names.push_back(unpack(name));
+    return names;
+  }
+
   // Of entries seen by one DOS name, the drive shows the one named exactly so,
   // else the lowest host name; sorted by DOS name, that one comes first.
   static bool shown_first(const Entry& a, const Entry& b) {
@@ -214,29 +279,8 @@ class Directory {
     return a.host_name < b.host_name;
   }
 
-  // Every visible entry, sorted by DOS name; of entries that fold to the same
-  // DOS name the preferred one comes first.
-  std::vector<Entry> visible_entries() {
-    std::vector<Entry> entries;
-    ::rewinddir(stream_);
-    for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(stream_);
-      if (entry == nullptr) {
-        if (errno != 0) raise_host(HostOp::List, errno);
-        break;
-      }
-      std::optional<std::string> dos_name = dos_name_of_host_entry(entry->d_name);
-      if (dos_name && is_regular(entry->d_name, entry->d_type)) {
-        entries.push_back(Entry{std::move(*dos_name), entry->d_name});
-      }
-    }
-    std::sort(entries.begin(), entries.end(), shown_first);
-    return entries;
-  }
-
   // Every entry but "." and "..", in host-name order, each with the DOS name
-  // it is seen by or why it is not seen; the same choice as visible_entries().
+  // it is seen by or why it is not seen; the same choice as find().
   std::vector<HostEntry> host_entries() {
     std::vector<HostEntry> entries;
     std::vector<Entry> regular;
@@ -281,15 +325,17 @@ class Directory {
     return entries;
   }
 
-  // The host name of the visible file seen as `dos_name`.
+  // The host name of the visible file seen as `dos_name`: of entries that
+  // fold to it, the one named exactly so, else the lowest host name.
   std::optional<std::string> find(const std::string& dos_name) {
     if (!is_dos_name(dos_name)) return std::nullopt;
-    // The entry named exactly so is preferred; most lookups end here.
+    // Most lookups end here.
     if (is_regular(dos_name.c_str(), DT_UNKNOWN)) return dos_name;
-    for (Entry& entry : visible_entries()) {
-      if (entry.dos_name == dos_name) return std::move(entry.host_name);
-    }
-    return std::nullopt;
+    std::optional<std::string> lowest;
+    for_each_visible([&](std::string_view folded, const char* host_name) {
+      if (folded == dos_name && (!lowest || host_name < *lowest)) lowest = host_name;
+    });
+    return lowest;
   }
 
   // What the entry `host_name` points to when it is a symbolic link that may
@@ -316,6 +362,26 @@ class Directory {
   }
 
  private:
+  // Calls `visit(dos_name, host_name)` for every visible entry, in the
+  // directory's own order.
+  template <typename Visit>
+  void for_each_visible(Visit&& visit) {
+    ::rewinddir(stream_);
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(stream_);
+      if (entry == nullptr) {
+        if (errno != 0) raise_host(HostOp::List, errno);
+        return;
+      }
+      char folded[kLongestDosName];
+      std::size_t length = fold_host_entry(entry->d_name, folded);
+      if (length != 0 && is_regular(entry->d_name, entry->d_type)) {
+        visit(std::string_view(folded, length), entry->d_name);
+      }
+    }
+  }
+
   // A link is followed only when its owner is root, the owner of the
   // directory or the user running the program, the rule Linux applies to
   // links in sticky directories: a caller's link to a file that only its owner
@@ -482,11 +548,7 @@ std::vector<std::string> RealDisk::list(char letter) {
   if (!has_drive(letter)) return {};
   return guard_memory(kOutOfMemory, [&]() -> std::vector<std::string> {
     Directory directory(drives_.directory(letter));
-    std::vector<std::string> names;
-    for (Directory::Entry& entry : directory.visible_entries()) {
-      if (names.empty() || names.back() != entry.dos_name) names.push_back(entry.dos_name);
-    }
-    return names;
+    return directory.visible_names();
   });
 }
 

@@ -52,10 +52,11 @@ TextValue channel_name_for(const TextValue& choice) {  // steps 460-480
 
 void final_pass(Run& run) {  // steps 660-680
   int count = run.count;
+  CatalogueEntry entry;
   for (int position = 1; position <= count; ++position) {
     if (run.tags[position] != 0) continue;
     at(670, [&] {
-      CatalogueEntry entry = run.store.read_entry(position);
+      run.store.read_entry(position, entry);
       run.findings.record(
           {.kind = FindingKind::NotFoundInDir, .key = entry.key, .drive = entry.drive});
     });

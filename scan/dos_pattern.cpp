@@ -1,5 +1,7 @@
 #include "scan/dos_pattern.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "base/ascii.h"
@@ -56,18 +58,28 @@ std::optional<DosPattern> parse_dos_pattern(const std::string& file_spec, char c
 }
 
 std::string form83_of(const std::string& dos_name) {
+  // Made in one text: every name of a drive is matched through here.
+  std::string form(11, ' ');
   std::size_t dot = dos_name.find('.');
-  std::string name = dos_name.substr(0, dot);
-  std::string extension = dot == std::string::npos ? "" : dos_name.substr(dot + 1);
-  name.resize(8, ' ');
-  extension.resize(3, ' ');
-  return name + extension;
+  std::size_t name_length = std::min<std::size_t>(std::min(dot, dos_name.size()), 8);
+  std::copy_n(dos_name.begin(), name_length, form.begin());
+  if (dot != std::string::npos) {
+    std::size_t extension_length = std::min<std::size_t>(dos_name.size() - dot - 1, 3);
+    std::copy_n(dos_name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, extension_length,
+                form.begin() + 8);
+  }
+  return form;
 }
 
 bool matches(const DosPattern& pattern, const std::string& dos_name) {
-  std::string form = form83_of(dos_name);
+  // The name's 8.3 form is looked at where it stands, without making it.
+  std::size_t dot = dos_name.find('.');
+  std::size_t name_end = std::min(dot, dos_name.size());
   for (std::size_t i = 0; i < 11; ++i) {
-    if (pattern.form83[i] != '?' && pattern.form83[i] != form[i]) return false;
+    std::size_t at = i < 8 ? i : dot + 1 + (i - 8);
+    bool inside = i < 8 ? i < name_end : dot != std::string::npos && at < dos_name.size();
+    char c = inside ? dos_name[at] : ' ';
+    if (pattern.form83[i] != '?' && pattern.form83[i] != c) return false;
   }
   return true;
 }

@@ -13,11 +13,12 @@ TextValue file_key_of_match(const SearchBlock& block) {
       break;
     }
     at(190, [&] {
-      TextValue character = character_of_code(byte);
-      if (compare(character, ".") == Order::Equal) {
+      if (byte == '.') {
         key = join(key, blank_run(9 - length(key)));
       } else {
-        key = join(key, character);
+        // The character joins the key in place: a key has at most 14, and
+        // every file of every drive passes through here.
+        key.push_back(static_cast<char>(byte));
       }
     });
   }

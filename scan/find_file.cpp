@@ -1,6 +1,7 @@
 #include "scan/find_file.h"
 
 #include <cstring>
+#include <utility>
 
 #include "host/disk.h"
 #include "scan/dos_pattern.h"
@@ -40,8 +41,8 @@ void FileSearch::take_snapshot(char drive, const std::string& form83) {
   DosPattern pattern{drive, form83};
   snapshot_.clear();
   if (disk_.has_drive(drive)) {
-    for (const std::string& name : disk_.list(drive)) {
-      if (matches(pattern, name)) snapshot_.push_back(name);
+    for (std::string& name : disk_.list(drive)) {
+      if (matches(pattern, name)) snapshot_.push_back(std::move(name));
     }
   }
   ++snapshot_id_;

@@ -1,22 +1,39 @@
 #!/usr/bin/env bash
 # The benchmark. Builds both programs for Release in build-bench/, makes boards
-# of 1,500, 5,000 and 30,000 files in a temporary directory (bench/make-board.sh)
-# and times whole scripted runs: dlaudit on every board, dlauditm on the one it
-# fits (1,500; on 5,000 it must stop with OVERFLOW). Before timing, each run's
-# report is checked against the board's EXPECTED counts.
-#   scripts/bench.sh [RUNS [BUILD_DIR]]
-#     RUNS       timed runs of each program and board (default 10)
+# of 1,500, 5,000, 30,000 and 32,767 files in a temporary directory
+# (bench/make-board.sh) and times whole scripted runs, medians over ROUNDS
+# rounds; each round runs every command once, so all of them meet the same
+# state of the machine:
+#   dlaudit, first run    no BBS.TMP before the run, as for a new user and for
+#                         every run after a failure (the failure handler
+#                         deletes it)
+#   dlaudit, repeat run   BBS.TMP left by the run before
+#   dlauditm              where it fits (1,500; on 5,000 it must stop with
+#                         OVERFLOW)
+#   shell pipeline        bench/shell-audit.sh: the same three checks by find,
+#                         awk, sort and join
+#   floor                 find of the drives and cat of the listings
+# Before timing, every program's report and the pipeline's lines are checked
+# against the board's EXPECTED counts and against each other.
+#   scripts/bench.sh [ROUNDS [BUILD_DIR]]
+#     ROUNDS     timed rounds (default 21)
 #     BUILD_DIR  time the programs already built there instead
-# Times come from hyperfine when it is installed, else from a loop over
-# date +%s.%N. Prints a table and the two targets: dlaudit on 1,500 files within
-# 3 times dlauditm on the same board; dlaudit on 30,000 files under 2 seconds.
-# Exit status: 0 both targets met, 1 a target missed, 2 a run failed or reported
-# wrongly.
+# Times come from hyperfine when it is installed (Debian: apt-get install
+# hyperfine), else from a loop over $EPOCHREALTIME less the start of an empty
+# shell. Peak memory (maximum resident set) comes from GNU time (/usr/bin/time;
+# Debian: apt-get install time); without it that target counts as not met.
+# Prints a Markdown table and the targets, each met or MISSED:
+#   dlaudit at 1,500 files within 2x dlauditm
+#   dlaudit at 30,000 files faster than the shell pipeline, within 4x the floor
+#   a first run within 1.2x a repeat run at every size
+#   peak memory at 32,767 files under 16 MB
+# Exit status: 0 every target met, 1 a target missed or not measured, 2 a run
+# failed or reported wrongly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-10}
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS [BUILD_DIR]]" >&2; exit 2; }
+rounds=${1:-21}
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROUNDS [BUILD_DIR]]" >&2; exit 2; }
 if (($# >= 2)); then
   bin=$(realpath "$2")
 else
@@ -24,100 +41,201 @@ else
   cmake --build build-bench -j "$(nproc)" >&2
   bin=$PWD/build-bench
 fi
+pipeline=$PWD/bench/shell-audit.sh
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# command_for PROGRAM SIZE: the shell command of one whole scripted run, in its
-# own work directory as drive C.
-command_for() {
-  local program=$1 size=$2
-  local board=$scratch/board-$size work=$scratch/work-$size-$1
-  mkdir -p "$work"
-  printf 'cd %q && %q --drive C=. --drive D=%q --drive E=%q --drive F=%q <%q >/dev/null' \
-    "$work" "$bin/$program" "$board/downloads" "$board/uploads" "$board/system" "$board/answers"
-}
-
-# check_report PROGRAM SIZE: one run; its BBS.ERR must hold the expected counts.
-check_report() {
-  local program=$1 size=$2
-  local status=0
-  bash -c "$(command_for "$program" "$size")" || status=$?
-  if ((status != 0)); then
-    echo "$program on $size files exited with status $status" >&2
-    exit 2
-  fi
-  local report=$scratch/work-$size-$program/BBS.ERR kind count want
-  while read -r kind; do
-    want=${kind##* }
-    kind=${kind% *}
-    count=$(tr -d '\032\000' <"$report" | grep -c -- "$kind" || true)
-    if [[ "$count" != "$want" ]]; then
-      echo "$program on $size files: $count lines '$kind', expected $want" >&2
-      exit 2
-    fi
-  done <"$scratch/board-$size/EXPECTED"
-}
-
-# time_runs PROGRAM SIZE: prints "mean min" in seconds over $runs runs.
-time_runs() {
-  local command
-  command=$(command_for "$1" "$2")
-  if command -v hyperfine >/dev/null; then
-    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$scratch/times.csv" \
-      "$command" >/dev/null
-    # command,mean,stddev,median,user,system,min,max: counted from the end,
-    # since the command may hold commas.
-    awk -F, 'NR == 2 { printf "%.4f %.4f\n", $(NF - 6), $(NF - 1) }' "$scratch/times.csv"
-  else
-    bash -c "$command"  # warm-up
-    local run start end
-    for ((run = 0; run < runs; run++)); do
-      start=$(date +%s.%N)
-      bash -c "$command"
-      end=$(date +%s.%N)
-      echo "$start $end"
-    done | awk '{ t = $2 - $1; sum += t; if (NR == 1 || t < min) min = t }
-                END { printf "%.4f %.4f\n", sum / NR, min }'
-  fi
-}
-
 sizes=(1500 5000 30000)
-for size in "${sizes[@]}"; do
+memory_size=32767
+for size in "${sizes[@]}" "$memory_size"; do
   bench/make-board.sh "$scratch/board-$size" "$size"
 done
 
-declare -A mean
-printf '%-8s %-9s %5s %9s %9s\n' files program runs "mean (s)" "min (s)"
-for size in "${sizes[@]}"; do
-  programs=(dlaudit)
-  ((size <= 1500)) && programs+=(dlauditm)
-  for program in "${programs[@]}"; do
-    check_report "$program" "$size"
-    read -r average fastest < <(time_runs "$program" "$size")
-    mean[$program-$size]=$average
-    printf '%-8s %-9s %5s %9s %9s\n' "$size" "$program" "$runs" "$average" "$fastest"
-  done
+# The commands, by name: NAME-SIZE for NAME in first, repeat, memory, pipeline,
+# floor. Each program run has a work directory of its own as drive C.
+declare -A command prepare
+program_command() {  # PROGRAM SIZE WORK
+  local board=$scratch/board-$2
+  mkdir -p "$3"
+  printf 'cd %q && %q --drive C=. --drive D=%q --drive E=%q --drive F=%q <%q >/dev/null' \
+    "$3" "$bin/$1" "$board/downloads" "$board/uploads" "$board/system" "$board/answers"
+}
+for size in "${sizes[@]}" "$memory_size"; do
+  board=$scratch/board-$size
+  command[first-$size]=$(program_command dlaudit "$size" "$scratch/first-$size")
+  prepare[first-$size]=$(printf 'rm -f %q' "$scratch/first-$size/BBS.TMP")
+  command[repeat-$size]=$(program_command dlaudit "$size" "$scratch/repeat-$size")
+  command[memory-$size]=$(program_command dlauditm "$size" "$scratch/memory-$size")
+  command[pipeline-$size]=$(printf '%q %q %q %q %q' "$pipeline" "$scratch/pipeline-$size.txt" \
+    "$board/downloads" "$board/uploads" "$board/system")
+  command[floor-$size]=$(printf 'find %q %q %q >/dev/null && cat %q/DIR?? %q %q >/dev/null' \
+    "$board/downloads" "$board/uploads" "$board/system" "$board/downloads" \
+    "$board/uploads/DIR99" "$board/system/BBSYSTEM")
 done
-if cmp -s "$scratch/work-1500-dlaudit/BBS.ERR" "$scratch/work-1500-dlauditm/BBS.ERR"; then
-  echo "dlaudit and dlauditm give the same report on 1500 files"
+
+# run NAME: one untimed run; its exit status.
+run() {
+  local status=0
+  if [[ -n "${prepare[$1]:-}" ]]; then sh -c "${prepare[$1]}"; fi
+  sh -c "${command[$1]}" || status=$?
+  return "$status"
+}
+
+# report_lines FILE: a report's lines without CR, end mark and filler, sorted.
+report_lines() { tr -d '\032\000\r' <"$1" | LC_ALL=C sort; }
+
+# check_counts WHAT FILE SIZE: the lines of each kind against EXPECTED.
+check_counts() {
+  local kind count want
+  while read -r kind; do
+    want=${kind##* }
+    kind=${kind% *}
+    count=$(report_lines "$2" | grep -c -- "$kind" || true)
+    if [[ "$count" != "$want" ]]; then
+      echo "$1 on $3 files: $count lines '$kind', expected $want" >&2
+      exit 2
+    fi
+  done <"$scratch/board-$3/EXPECTED"
+}
+
+for size in "${sizes[@]}" "$memory_size"; do
+  # Two runs in the repeat directory: the second is a repeat run.
+  for name in first repeat repeat pipeline; do
+    status=0
+    run "$name-$size" || status=$?
+    if ((status != 0)); then
+      echo "$name run on $size files exited with status $status" >&2
+      exit 2
+    fi
+  done
+  check_counts "dlaudit, first run" "$scratch/first-$size/BBS.ERR" "$size"
+  check_counts "the shell pipeline" "$scratch/pipeline-$size.txt" "$size"
+  if ! cmp -s "$scratch/first-$size/BBS.TMP" "$scratch/repeat-$size/BBS.TMP" ||
+    ! cmp -s "$scratch/first-$size/BBS.ERR" "$scratch/repeat-$size/BBS.ERR"; then
+    echo "first and repeat runs of dlaudit on $size files leave different files" >&2
+    exit 2
+  fi
+  if [[ "$(report_lines "$scratch/first-$size/BBS.ERR")" != \
+    "$(report_lines "$scratch/pipeline-$size.txt")" ]]; then
+    echo "dlaudit and the shell pipeline find different things on $size files" >&2
+    exit 2
+  fi
+  status=0
+  run "memory-$size" || status=$?
+  if ((size <= 1500)); then
+    if ((status != 0)) || ! cmp -s "$scratch/first-$size/BBS.ERR" "$scratch/memory-$size/BBS.ERR"; then
+      echo "dlauditm on $size files: status $status, or a report unlike dlaudit's" >&2
+      exit 2
+    fi
+  elif ((status != 3)); then
+    echo "dlauditm on $size files exited with status $status, not 3 (OVERFLOW)" >&2
+    exit 2
+  fi
+done
+echo "reports checked: dlaudit (first and repeat runs), dlauditm and the pipeline agree" >&2
+
+names=()
+for size in "${sizes[@]}"; do
+  names+=("first-$size" "repeat-$size")
+  ((size <= 1500)) && names+=("memory-$size")
+  names+=("pipeline-$size" "floor-$size")
+done
+
+# One round: every command once, in turn; appends "NAME SECONDS" lines.
+times=$scratch/times
+if command -v hyperfine >/dev/null; then
+  timer="hyperfine, median of $rounds rounds"
+  time_round() {
+    local arguments=() name
+    for name in "${names[@]}"; do
+      arguments+=(--prepare "${prepare[$name]:-true}" "${command[$name]}")
+    done
+    hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" "${arguments[@]}" \
+      >/dev/null 2>"$scratch/hyperfine.log" || { cat "$scratch/hyperfine.log" >&2; exit 2; }
+    # command,mean,stddev,median,user,system,min,max: one run, so the mean is
+    # its time; counted from the end, since a command may hold commas.
+    awk -F, 'NR > 1 { print $(NF - 6) }' "$scratch/round.csv" | paste -d' ' <(printf '%s\n' "${names[@]}") - >>"$times"
+  }
 else
-  echo "dlaudit and dlauditm give different reports on 1500 files" >&2
-  exit 2
-fi
-status=0
-bash -c "$(command_for dlauditm 5000)" || status=$?
-if ((status == 3)); then
-  echo "dlauditm on 5000 files stops with OVERFLOW (exit status 3), as it must"
-else
-  echo "dlauditm on 5000 files exited with status $status, not 3 (OVERFLOW)" >&2
-  exit 2
+  timer="\$EPOCHREALTIME loop, median of $rounds rounds (hyperfine is not installed)"
+  time_round() {
+    local name start end shell_start
+    start=$EPOCHREALTIME
+    sh -c ''
+    end=$EPOCHREALTIME
+    shell_start=$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')
+    for name in "${names[@]}"; do
+      if [[ -n "${prepare[$name]:-}" ]]; then sh -c "${prepare[$name]}"; fi
+      start=$EPOCHREALTIME
+      sh -c "${command[$name]}" || true
+      end=$EPOCHREALTIME
+      awk -v n="$name" -v s="$start" -v e="$end" -v z="$shell_start" \
+        'BEGIN { t = e - s - z; if (t < 0) t = 0; print n, t }' >>"$times"
+    done
+  }
 fi
 
+time_round # a warm-up round, not counted
+: >"$times"
+for ((round = 0; round < rounds; round++)); do time_round; done
+
+declare -A median
+while read -r name value; do
+  median[$name]=$value
+done < <(sort -k1,1 -k2,2g "$times" |
+  awk '{ t[$1, ++n[$1]] = $2 }
+       END { for (k in n) { m = n[k]; print k, (m % 2 ? t[k, (m + 1) / 2] : (t[k, m / 2] + t[k, m / 2 + 1]) / 2) } }')
+
+# Peak memory of a first run on the largest board the work file takes.
+peak_kb=
+if [[ -x /usr/bin/time ]]; then
+  sh -c "${prepare[first-$memory_size]}"
+  (cd "$scratch/first-$memory_size" &&
+    /usr/bin/time -f '%M' -o "$scratch/peak" sh -c "exec ${command[first-$memory_size]#*&& }")
+  peak_kb=$(tail -n 1 "$scratch/peak")
+fi
+
+seconds() { awk -v t="${median[$1]}" 'BEGIN { printf "%.3f s", t }'; }
+ratio() { awk -v a="${median[$1]}" -v b="${median[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
+grouped() { printf '%d' "$1" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta'; }
+
+echo
+echo "Times: $timer; ratios from the same rounds."
+echo
+echo "| board | dlaudit, first run | dlaudit, repeat run | dlauditm | shell pipeline | floor |"
+echo "|---|---|---|---|---|---|"
+for size in "${sizes[@]}"; do
+  memory=OVERFLOW
+  ((size <= 1500)) && memory=$(seconds "memory-$size")
+  echo "| $(grouped "$size") files | $(seconds "first-$size") | $(seconds "repeat-$size") | $memory |" \
+    "$(seconds "pipeline-$size") | $(seconds "floor-$size") |"
+done
+echo
+
 verdict=0
-ratio=$(awk -v a="${mean[dlaudit-1500]}" -v b="${mean[dlauditm-1500]}" 'BEGIN { printf "%.2f", a / b }')
-if awk -v r="$ratio" 'BEGIN { exit !(r <= 3) }'; then result=met; else result=MISSED verdict=1; fi
-echo "target: dlaudit on 1500 files at most 3x dlauditm: ${ratio}x, $result"
-if awk -v t="${mean[dlaudit-30000]}" 'BEGIN { exit !(t < 2) }'; then result=met; else result=MISSED verdict=1; fi
-echo "target: dlaudit on 30000 files under 2 s: ${mean[dlaudit-30000]} s, $result"
+target() {  # HOLDS TEXT
+  local result=met
+  if [[ "$1" != yes ]]; then result=MISSED verdict=1; fi
+  echo "target: $2: $result"
+}
+holds() { awk "BEGIN { exit !($1) }" && echo yes || echo no; }
+
+r=$(ratio first-1500 memory-1500)
+target "$(holds "$r <= 2")" "dlaudit at 1,500 files within 2x dlauditm: ${r}x"
+r=$(ratio first-30000 pipeline-30000)
+target "$(holds "$r < 1")" "dlaudit at 30,000 files faster than the shell pipeline: ${r}x its time"
+r=$(ratio first-30000 floor-30000)
+target "$(holds "$r <= 4")" "dlaudit at 30,000 files within 4x the floor: ${r}x"
+for size in "${sizes[@]}"; do
+  r=$(ratio "first-$size" "repeat-$size")
+  target "$(holds "$r <= 1.2")" "first run within 1.2x a repeat run at $(grouped "$size") files: ${r}x"
+done
+if [[ -n "$peak_kb" ]]; then
+  megabytes=$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }')
+  target "$(holds "$peak_kb * 1024 < 16e6")" \
+    "peak memory at $(grouped "$memory_size") files under 16 MB: $megabytes MB"
+else
+  target no "peak memory at $(grouped "$memory_size") files under 16 MB: not measured (no /usr/bin/time)"
+fi
 exit "$verdict"

@@ -34,6 +34,8 @@ struct Channels::Channel {
   std::unique_ptr<RecordFile> records;  // Records
 };
 
+static_assert(kLastChannel < 128, "by_number_ holds every number");
+
 Channels::Channels(host::Disk& disk, bool printer_present, KeyboardSource* keyboard)
     : disk_(disk), printer_present_(printer_present), keyboard_(keyboard) {
   // Room for every number, so that adding a channel to the table never fails.
@@ -66,6 +68,7 @@ void Channels::open(int number, ChannelMode mode, const TextValue& name, int rec
     } else {
       open_disk_file(*channel, resolved, record_length);
     }
+    by_number_[static_cast<std::size_t>(number)] = channel.get();
     open_.push_back(std::move(channel));
   });
 }
@@ -161,14 +164,23 @@ void Channels::declare_fields(int number, const std::vector<int>& widths) {
   guard_memory(kOutOfMemory, [&] { records_channel(number).records->declare_fields(widths); });
 }
 
+Channels::Channel& Channels::field_channel(int number) const {
+  Channel* channel = find(number);
+  if (channel == nullptr) raise(kBadFileNumber);
+  if (channel->mode != ChannelMode::Records) raise(kBadFileMode);
+  return *channel;
+}
+
 TextValue Channels::field(int number, int index) const {
-  if (find(number) == nullptr) raise(kBadFileNumber);
-  return records_channel(number).records->field(index);
+  return field_channel(number).records->field(index);
+}
+
+std::string_view Channels::field_bytes(int number, int index) const {
+  return field_channel(number).records->field_bytes(index);
 }
 
 void Channels::assign_field(int number, int index, const TextValue& source) {
-  if (find(number) == nullptr) raise(kBadFileNumber);
-  records_channel(number).records->assign_field(index, source);
+  field_channel(number).records->assign_field(index, source);
 }
 
 void Channels::write_record(int number, int record) {
@@ -192,6 +204,7 @@ void Channels::close(int number) {
   // Out of the table first: whatever happens below, the number is free.
   std::unique_ptr<Channel> channel = std::move(*place);
   open_.erase(place);
+  by_number_[static_cast<std::size_t>(number)] = nullptr;
   if (channel->output != nullptr) channel->output->finish();
   if (channel->file != nullptr) {
     // Released through close() so that a failure reported only now is heard.
@@ -224,16 +237,15 @@ void Channels::delete_file(const TextValue& name) {
 }
 
 Channels::Channel* Channels::find(int number) const {
-  for (const auto& channel : open_) {
-    if (channel->number == number) return channel.get();
-  }
-  return nullptr;
+  if (number < kFirstChannel || number > kLastChannel) return nullptr;
+  return by_number_[static_cast<std::size_t>(number)];
 }
 
 void Channels::drop(const Channel& channel) {
   auto place = std::find_if(open_.begin(), open_.end(),
                             [&channel](const auto& open) { return open.get() == &channel; });
   assert(place != open_.end());
+  by_number_[static_cast<std::size_t>(channel.number)] = nullptr;
   open_.erase(place);
 }
 

@@ -25,9 +25,11 @@
 // printer are opened and closed here, but their bytes are the report channel's.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text_value.h"
@@ -84,6 +86,10 @@ class Channels {
   void declare_fields(int number, const std::vector<int>& widths);
   // The bytes of field `index` (from 0) in the record buffer, exactly its width.
   TextValue field(int number, int index) const;
+  // The same bytes in place: a view of the record buffer, which stays where
+  // it is while the channel is open, so the view shows every record read (and
+  // every assignment) until the channel is closed.
+  std::string_view field_bytes(int number, int index) const;
   // Copies `source` into the field, blank-filled or cut to its width.
   void assign_field(int number, int index, const TextValue& source);
   void write_record(int number, int record);
@@ -104,6 +110,8 @@ class Channels {
   Channel* find(int number) const;
   // A channel in Records mode (54 otherwise).
   Channel& records_channel(int number) const;
+  // The same for the field operations, which raise 52 for a closed number.
+  Channel& field_channel(int number) const;
   // Takes the channel out of the table; its file is released unwritten.
   void drop(const Channel& channel);
   bool open_on_disk(char drive, const std::string& dos_name) const;
@@ -114,6 +122,9 @@ class Channels {
   bool printer_present_;
   KeyboardSource* keyboard_;
   std::vector<std::unique_ptr<Channel>> open_;  // in the order opened
+  // The same channels by number, for the record reads and writes: a work file
+  // sorted in place takes millions of them.
+  std::array<Channel*, 128> by_number_{};
 };
 
 }  // namespace dl

@@ -35,12 +35,13 @@ void RecordFile::declare_fields(const std::vector<int>& widths) {
 }
 
 TextValue RecordFile::field(int index) const {
+  return guard_memory(kOutOfStringSpace, [&] { return TextValue(field_bytes(index)); });
+}
+
+std::string_view RecordFile::field_bytes(int index) const {
   assert(index >= 0 && index < field_count());
   const Field& field = fields_[static_cast<std::size_t>(index)];
-  return guard_memory(kOutOfStringSpace, [&]() -> TextValue {
-    return buffer_.substr(static_cast<std::size_t>(field.offset),
-                          static_cast<std::size_t>(field.width));
-  });
+  return std::string_view(buffer_.data() + field.offset, static_cast<std::size_t>(field.width));
 }
 
 void RecordFile::assign_field(int index, const TextValue& source) {
@@ -50,14 +51,14 @@ void RecordFile::assign_field(int index, const TextValue& source) {
   std::size_t copied = std::min(width, source.size());
   char* start = buffer_.data() + field.offset;
   std::memcpy(start, source.data(), copied);
-  std::memset(start + copied, ' ', width - copied);
+  if (copied < width) std::memset(start + copied, ' ', width - copied);
 }
 
 void RecordFile::read_record(int record) {
   std::uint64_t offset = offset_of(record);
   auto* bytes = reinterpret_cast<std::uint8_t*>(buffer_.data());
   std::size_t got = file_.read_at(offset, bytes, buffer_.size());
-  std::memset(bytes + got, 0, buffer_.size() - got);
+  if (got < buffer_.size()) std::memset(bytes + got, 0, buffer_.size() - got);
 }
 
 void RecordFile::write_record(int record) {

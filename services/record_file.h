@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text_value.h"
@@ -38,6 +39,10 @@ class RecordFile {
   int field_count() const { return static_cast<int>(fields_.size()); }
   // The field's bytes in the buffer now, exactly its width, 0x00 included.
   TextValue field(int index) const;
+  // The same bytes seen in place, without a copy. The buffer never moves, so
+  // the view lasts as long as the record file and follows every record read
+  // and every assignment into the field.
+  std::string_view field_bytes(int index) const;
   // Cut to the width, or followed by blanks up to it:
   //   "ABCDEFGHIJK" into 12 => "ABCDEFGHIJK "    "" into 1 => " "
   //   14 characters into 12 => the first 12

@@ -1,5 +1,6 @@
 #include "services/text_reader.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -21,6 +22,13 @@ TextValue read_line(ByteSource& source) {
   TextValue line;
   bool after_line_feeds = false;
   for (;;) {
+    // Ordinary characters are appended as they come, a run at a time.
+    std::string_view run = source.take_ordinary(kMaxLine - line.size());
+    if (!run.empty()) {
+      line.append(run);
+      after_line_feeds = false;
+      if (line.size() == kMaxLine) return line;
+    }
     int byte = source.peek();
     if (byte < 0) return line;
     source.take();
@@ -54,6 +62,18 @@ int FileBytes::peek() {
     no_more_ = true;
   }
   return filled_ == 0 ? -1 : buffer_[0];
+}
+
+std::string_view FileBytes::take_ordinary(std::size_t limit) {
+  if (position_ == filled_ && peek() < 0) return {};
+  const auto* start = reinterpret_cast<const char*>(buffer_.data() + position_);
+  std::size_t count = std::min(limit, filled_ - position_);
+  std::size_t taken = 0;
+  while (taken < count && start[taken] != '\r' && start[taken] != '\n' && start[taken] != '\0') {
+    ++taken;
+  }
+  position_ += taken;
+  return std::string_view(start, taken);
 }
 
 void FileBytes::take() {

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "base/text_value.h"
@@ -48,6 +49,11 @@ class ByteSource {
   virtual void take() = 0;
   // Devices end a line at CR without looking at the byte after it.
   virtual bool is_device() const = 0;
+  // Takes at once the next bytes, up to `limit`, that are none of CR, LF and
+  // NUL: a line's ordinary characters, which need no look at each one. None
+  // at the end of the data, before one of those three, or from a source that
+  // cannot look ahead.
+  virtual std::string_view take_ordinary(std::size_t /*limit*/) { return {}; }
 };
 
 // One line, by the rules above. Raises 62 when the data are at their end
@@ -61,6 +67,7 @@ class FileBytes : public ByteSource {
   int peek() override;
   void take() override;
   bool is_device() const override { return false; }
+  std::string_view take_ordinary(std::size_t limit) override;
 
  private:
   host::BlockFile& file_;

@@ -21,9 +21,9 @@ class CountingStore : public CatalogueStore {
     ++writes;
     entries.at(position) = {key, drive};
   }
-  CatalogueEntry read_entry(int position) override {
+  void read_entry(int position, CatalogueEntry& entry) override {
     ++reads;
-    return entries.at(position);
+    entry = entries.at(position);
   }
   int capacity() const override { return 32767; }
   int count() const { return static_cast<int>(entries.size()) - 1; }
@@ -157,10 +157,10 @@ TEST(Lookup, LargestCatalogueDoesNotOverflow) {
   class Generated : public CatalogueStore {
    public:
     void store_entry(int, const TextValue&, const TextValue&) override {}
-    CatalogueEntry read_entry(int position) override {
+    void read_entry(int position, CatalogueEntry& entry) override {
       char key[16];
       std::snprintf(key, sizeof key, "%06d", position);
-      return {key, "C"};
+      entry = {key, "C"};
     }
     int capacity() const override { return 32767; }
   } store;
@@ -175,9 +175,13 @@ TEST(Lookup, LargestCatalogueDoesNotOverflow) {
 TEST(MemoryCatalogue, PositionZeroStaysEmpty) {
   MemoryCatalogue memory;
   memory.store_entry(1500, "LAST        ", "D");
-  EXPECT_EQ(memory.read_entry(1500).key, "LAST        ");
-  EXPECT_EQ(memory.read_entry(0).key, "");
-  EXPECT_EQ(memory.read_entry(1).drive, "");
+  CatalogueEntry entry;
+  memory.read_entry(1500, entry);
+  EXPECT_EQ(entry.key, "LAST        ");
+  memory.read_entry(0, entry);
+  EXPECT_EQ(entry.key, "");
+  memory.read_entry(1, entry);
+  EXPECT_EQ(entry.drive, "");
 }
 
 }  // namespace

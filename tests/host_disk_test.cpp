@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -237,6 +238,20 @@ TEST_F(RealDiskTest, WritesAreInTheFileAtOnce) {
   std::uint8_t back[3] = {};
   file->read_at(1000, back, 3);
   EXPECT_EQ(std::string(back, back + 3), "XYZ");
+  file->close();
+}
+
+TEST_F(RealDiskTest, AFileCutShortUnderTheMappingReadsAsItsEnd) {
+  RealDisk disk = make_disk();
+  std::unique_ptr<BlockFile> file = disk.open('C', "BBS.TMP", Access::ReadWrite);
+  std::vector<std::uint8_t> block(8192, 'R');
+  file->write_at(0, block.data(), block.size());
+  // Another process cuts the file: its pages under the mapping are gone.
+  ASSERT_EQ(::truncate((dir_ / "BBS.TMP").c_str(), 100), 0);
+  std::uint8_t bytes[13] = {};
+  EXPECT_EQ(file->read_at(4096, bytes, 13), 0u);
+  EXPECT_EQ(file->read_at(90, bytes, 13), 10u);
+  EXPECT_EQ(bytes[0], 'R');
   file->close();
 }
 
@@ -485,6 +500,66 @@ TEST(RealDiskFaults, DiskFullWhileWritingRecords) {
   });
   if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
   EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
+}
+
+// The work file is mapped in a reservation that doubles from 64 KiB as the
+// file grows. A disk that fills up as the file grows past 64 KiB and 128 KiB
+// must still give 61 at the write that finds no room, with every record
+// stored before it in the file, those rewritten through the grown mapping
+// included.
+TEST(RealDiskFaults, DiskFullAsTheWorkFileGrowsPastTheMapping) {
+  for (std::size_t disk : {128u * 1024, 200u * 1024}) {
+    SCOPED_TRACE(disk);
+    TempDirectory dir;
+    ChildOutcome outcome = test::run_with_private_mounts([&]() -> std::string {
+      if (!test::mount_tmpfs(dir.path(), disk)) return "cannot mount a tmpfs";
+      DriveMap drives;
+      drives.set('C', dir.path());
+      RealDisk disk_of_c(drives, 'C');
+      Channels channels(disk_of_c, false, nullptr);
+      channels.open(2, ChannelMode::Records, "BBS.TMP", 13);
+      channels.declare_fields(2, {12, 1});
+      std::string expected;
+      auto store = [&](int record, char mark) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%c%011d", mark, record);
+        channels.assign_field(2, 0, key);
+        channels.assign_field(2, 1, std::string(1, mark));
+        int code = code_of([&] { channels.write_record(2, record); });
+        if (code < 0) {
+          std::size_t at = static_cast<std::size_t>(record - 1) * 13;
+          if (expected.size() < at + 13) expected.resize(at + 13, '\0');
+          expected.replace(at, 13, std::string(key) + mark);
+        }
+        return code;
+      };
+      // Past the first reservation, then back over what lies in the grown part.
+      const int past_first = 70 * 1024 / 13;
+      for (int record = 1; record <= past_first; ++record) {
+        if (store(record, 'A') >= 0) return "a record write failed before the disk was full";
+      }
+      for (int record = 64 * 1024 / 13; record <= past_first; record += 7) {
+        if (store(record, 'B') >= 0) return "a record rewrite failed before the disk was full";
+      }
+      int code = -1;
+      int record = past_first;
+      while (code < 0 && record < 32767) code = store(++record, 'C');
+      std::string fault = expect_code(code, 61, "growing the work file until the disk is full");
+      if (!fault.empty()) return fault;
+      if (channels.is_open(2)) return "the channel stayed open after 61";
+      std::string bytes = read_host_file(dir / "BBS.TMP");
+      if (bytes.size() % 128 != 0) return "the file is not whole blocks";
+      if (bytes.size() < 128 * 1024) return "the file stopped short of the mapping's growth";
+      // The write that failed may have left part of its record behind.
+      std::size_t stored = static_cast<std::size_t>(record - 1) * 13;
+      if (bytes.compare(0, stored, expected, 0, stored) != 0) {
+        return "the file does not hold the records stored";
+      }
+      return "";
+    });
+    if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
+  }
 }
 
 TEST(RealDiskFaults, SparseWorkFileOnAFullDiskIsDiskFullNotACrash) {

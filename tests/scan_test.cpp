@@ -56,11 +56,15 @@ TEST(DosPattern, WildcardMatching) {
     std::string pattern, name;
     bool matched;
   } cases[] = {
-      {"C:*.*", "COMMAND.COM", true}, {"C:*.*", "README", true},    {"C:*.*", "A.B", true},
-      {"C:DIR??", "DIR", true},       {"C:DIR??", "DIR7", true},    {"C:DIR??", "DIR12", true},
-      {"C:DIR??", "DIRAB", true},     {"C:DIR??", "DIR123", false}, {"C:DIR??", "DIR1.TXT", false},
-      {"C:DIR??", "DI", false},       {"C:DIR99", "DIR99", true},   {"C:dir??", "DIR01", true},
-      {"C:*", "README", true},        {"C:*", "READ.ME", false},    {"C:A*.Z*", "ABC.ZIP", true},
+      {"C:*.*", "COMMAND.COM", true}, {"C:*.*", "README", true},
+      {"C:*.*", "A.B", true},         {"C:DIR??", "DIR", true},
+      {"C:DIR??", "DIR7", true},      {"C:DIR??", "DIR12", true},
+      {"C:DIR??", "DIRAB", true},     {"C:DIR??", "DIR123", false},
+      {"C:DIR??", "DIR1.TXT", false}, {"C:DIR??", "DI", false},
+      {"C:DIR99", "DIR99", true},     {"C:dir??", "DIR01", true},
+      {"C:*", "README", true},        {"C:*", "READ.ME", false},
+      {"C:A*.Z*", "ABC.ZIP", true},   {"C:*.TX?", "A.TX", true},
+      {"C:*.TX", "A.TXT", false},     {"C:????????.1?3", "12345678.123", true},
   };
   for (const Case& c : cases) {
     auto pattern = parse_dos_pattern(c.pattern + '\0', 'C');

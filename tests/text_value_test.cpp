@@ -16,11 +16,23 @@ TEST(Compare, UnsignedBytesThenLength) {
     TextValue left, right;
     Order order;
   } cases[] = {
-      {"A", "B", Order::Less},          {"A", "AB", Order::Less},
-      {"", "A", Order::Less},           {"AB", "AB", Order::Equal},
-      {"AB", "AB ", Order::Less},       {"Z", "a", Order::Less},
-      {"\x80", "\x7f", Order::Greater}, {"\xff", "\x80", Order::Greater},
-      {"B", "AB", Order::Greater},      {"", "", Order::Equal},
+      {"A", "B", Order::Less},
+      {"A", "AB", Order::Less},
+      {"", "A", Order::Less},
+      {"AB", "AB", Order::Equal},
+      {"AB", "AB ", Order::Less},
+      {"Z", "a", Order::Less},
+      {"\x80", "\x7f", Order::Greater},
+      {"\xff", "\x80", Order::Greater},
+      {"B", "AB", Order::Greater},
+      {"", "", Order::Equal},
+      // Keys of 12: the difference in the first eight, in the last four, none.
+      {"MODEM    DOC", "MODEL    DOC", Order::Greater},
+      {"MODEM    DOC", "MODEM    DOD", Order::Less},
+      {"MODEM    DOC", "MODEM    DOC", Order::Equal},
+      {"ABCDEFGH\x80XYZ", "ABCDEFGH\x7fXYZ", Order::Greater},
+      {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOP", Order::Greater},
+      {"ABCDEFGHIJKLMNOP1", "ABCDEFGHIJKLMNOP2", Order::Less},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compare(c.left, c.right), c.order) << c.left << " vs " << c.right;
@@ -97,11 +109,17 @@ TEST(TextToNumber, Forms) {
     TextValue text;
     double value;
   } cases[] = {
-      {"01", 1},     {" 5", 5},   {"", 0},     {"AB", 0},      {"-", 0},       {"E5", 0},
-      {"&H", 0},     {"7", 7},    {"99", 99},  {"-1", -1},     {"&7", 7},      {"1E", 1},
-      {"1D", 1},     {"1%", 1},   {"1 2", 12}, {"\t3\n4", 34}, {"&HFFFF", -1}, {"&hff", 255},
-      {"&O17", 15},  {"&17", 15}, {"&18", 1},  {"1.5", 1.5},   {"1.2.3", 1.2}, {"2E3", 2000},
-      {"2d-1", 0.2}, {"+4", 4},   {"1#5", 1},  {"12AB", 12},   {".5", 0.5},    {"&H7FFF", 32767},
+      {"01", 1},      {" 5", 5},      {"", 0},
+      {"AB", 0},      {"-", 0},       {"E5", 0},
+      {"&H", 0},      {"7", 7},       {"99", 99},
+      {"-1", -1},     {"&7", 7},      {"1E", 1},
+      {"1D", 1},      {"1%", 1},      {"1 2", 12},
+      {"\t3\n4", 34}, {"&HFFFF", -1}, {"&hff", 255},
+      {"&O17", 15},   {"&17", 15},    {"&18", 1},
+      {"1.5", 1.5},   {"1.2.3", 1.2}, {"2E3", 2000},
+      {"2d-1", 0.2},  {"+4", 4},      {"1#5", 1},
+      {"12AB", 12},   {".5", 0.5},    {"&H7FFF", 32767},
+      {"-0", 0},      {"007", 7},     {"123456789012345678", 123456789012345678.0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(text_to_number(c.text), c.value) << '"' << c.text << '"';

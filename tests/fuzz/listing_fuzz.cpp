@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (static_cast<std::size_t>(line_number) > size + 1) std::abort();  // every line reads input
       last_line = line_number;
       LookupResult result = lookup(store, 3, key);
-      if (result.hit && store.read_entry(result.position).key != key) std::abort();
+      if (!result.hit) return;
+      CatalogueEntry found;
+      store.read_entry(result.position, found);
+      if (found.key != key) std::abort();
     });
     channels.close(3);
   } catch (const Failure&) {
