@@ -27,6 +27,8 @@
 #   dlaudit at 30,000 files faster than the shell pipeline, within 4x the floor
 #   a first run within 1.2x a repeat run at every size
 #   peak memory at 32,767 files under 16 MB
+#   --same-content at most 1.3x a cat of the same files (bench/same-content.sh,
+#   on a board of its own)
 # Exit status: 0 every target met, 1 a target missed or not measured, 2 a run
 # failed or reported wrongly.
 set -euo pipefail
@@ -238,4 +240,11 @@ if [[ -n "$peak_kb" ]]; then
 else
   target no "peak memory at $(grouped "$memory_size") files under 16 MB: not measured (no /usr/bin/time)"
 fi
+
+# The content checks, on a board of their own (2,000 files, 400 MB).
+echo
+content=0
+bench/same-content.sh 10 "$bin" || content=$?
+target "$( ((content == 0)) && echo yes || echo no)" \
+  "--same-content at most 1.3x a cat of the same files (bench/same-content.sh)"
 exit "$verdict"
