@@ -284,23 +284,16 @@ class Directory {
   std::vector<HostEntry> host_entries() {
     std::vector<HostEntry> entries;
     std::vector<Entry> regular;
-    ::rewinddir(stream_);
-    for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(stream_);
-      if (entry == nullptr) {
-        if (errno != 0) raise_host(HostOp::List, errno);
-        break;
-      }
-      std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
+    for_each_entry([&](const dirent& entry) {
+      std::string_view name = entry.d_name;
+      if (name == "." || name == "..") return;
       std::optional<HiddenReason> hidden;
-      switch (kind_of(entry->d_name, entry->d_type)) {
-        case Kind::Gone: continue;
+      switch (kind_of(entry.d_name, entry.d_type)) {
+        case Kind::Gone: return;
         case Kind::RegularFile:
           if (std::optional<std::string> dos_name = dos_name_of_host_entry(name)) {
-            regular.push_back(Entry{std::move(*dos_name), entry->d_name});
-            continue;
+            regular.push_back(Entry{std::move(*dos_name), entry.d_name});
+            return;
           }
           hidden = HiddenReason::NotAnEightThreeName;
           break;
@@ -309,8 +302,8 @@ class Directory {
         case Kind::LinkToOther: hidden = HiddenReason::LinkNotFollowed; break;
         case Kind::BrokenLink: hidden = HiddenReason::BrokenLink; break;
       }
-      entries.push_back({entry->d_name, "", hidden, ""});
-    }
+      entries.push_back({entry.d_name, "", hidden, ""});
+    });
     std::sort(regular.begin(), regular.end(), shown_first);
     for (std::size_t i = 0; i < regular.size(); ++i) {
       Entry& shown = regular[i];
@@ -362,10 +355,9 @@ class Directory {
   }
 
  private:
-  // Calls `visit(dos_name, host_name)` for every visible entry, in the
-  // directory's own order.
+  // Calls `visit(entry)` for every entry of the directory, in its own order.
   template <typename Visit>
-  void for_each_visible(Visit&& visit) {
+  void for_each_entry(Visit&& visit) {
     ::rewinddir(stream_);
     for (;;) {
       errno = 0;
@@ -374,12 +366,21 @@ class Directory {
         if (errno != 0) raise_host(HostOp::List, errno);
         return;
       }
-      char folded[kLongestDosName];
-      std::size_t length = fold_host_entry(entry->d_name, folded);
-      if (length != 0 && is_regular(entry->d_name, entry->d_type)) {
-        visit(std::string_view(folded, length), entry->d_name);
-      }
+      visit(*entry);
     }
+  }
+
+  // Calls `visit(dos_name, host_name)` for every visible entry, in the
+  // directory's own order.
+  template <typename Visit>
+  void for_each_visible(Visit&& visit) {
+    for_each_entry([&](const dirent& entry) {
+      char folded[kLongestDosName];
+      std::size_t length = fold_host_entry(entry.d_name, folded);
+      if (length != 0 && is_regular(entry.d_name, entry.d_type)) {
+        visit(std::string_view(folded, length), entry.d_name);
+      }
+    });
   }
 
   // A link is followed only when its owner is root, the owner of the

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "audit/finding.h"
-#include "host/script_console.h"
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/report_channel.h"
 #include "support/expect_code.h"
-#include "support/fake_disk.h"
-#include "support/fake_printer.h"
+#include "support/report_fixture.h"
 
 namespace dl {
 namespace {
@@ -64,14 +62,7 @@ class Recorder : public FindingListener {
   std::vector<std::string> heard;
 };
 
-struct Fixture {
-  test::FakeDisk disk;
-  host::FakePrinter printer;
-  std::string transcript;
-  host::ScriptConsole device{"", &transcript};
-  Console console{device};
-  Channels channels{disk, true, &console};
-  ReportChannel report{channels, console, printer};
+struct Fixture : test::ReportFixture {
   Findings findings{report};
 };
 

@@ -6,25 +6,16 @@
 
 #include "audit/directory_tags.h"
 #include "audit/findings.h"
-#include "host/script_console.h"
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/report_channel.h"
-#include "support/fake_disk.h"
-#include "support/fake_printer.h"
+#include "support/report_fixture.h"
 
 namespace dl {
 namespace {
 
-struct Fixture {
+struct Fixture : test::ReportFixture {
   Fixture() { report.open("SCRN:"); }
-  test::FakeDisk disk;
-  host::FakePrinter printer;
-  std::string transcript;
-  host::ScriptConsole device{"", &transcript};
-  Console console{device};
-  Channels channels{disk, true, &console};
-  ReportChannel report{channels, console, printer};
   Findings findings{report};
   TagTable tags{10};
 };

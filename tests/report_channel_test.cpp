@@ -5,25 +5,15 @@
 #include <string>
 
 #include "audit/directory_tags.h"
-#include "host/script_console.h"
 #include "services/channels.h"
 #include "services/console.h"
 #include "support/expect_code.h"
-#include "support/fake_disk.h"
-#include "support/fake_printer.h"
+#include "support/report_fixture.h"
 
 namespace dl {
 namespace {
 
-struct Fixture {
-  test::FakeDisk disk;
-  host::FakePrinter printer;
-  std::string transcript;
-  host::ScriptConsole device{"", &transcript};
-  Console console{device};
-  Channels channels{disk, true, &console};
-  ReportChannel report{channels, console, printer};
-};
+using Fixture = test::ReportFixture;
 
 TEST(ReportChannel, PrinterBreaksAtEightyColumns) {
   Fixture f;
