@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cstring>
-#include <new>
 
 #include "base/failure.h"
 #include "services/channels.h"
@@ -15,11 +14,7 @@ namespace {
 // width, known here, the copy comes down to a few moves.
 inline void copy_field(std::string_view field, std::size_t width, TextValue& text) {
   assert(field.size() == width);
-  try {
-    text.resize(width);
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfStringSpace);
-  }
+  guard_memory(kOutOfStringSpace, [&] { text.resize(width); });
   std::memcpy(text.data(), field.data(), width);
 }
 

@@ -57,20 +57,6 @@ std::optional<DosPattern> parse_dos_pattern(const std::string& file_spec, char c
   return pattern;
 }
 
-std::string form83_of(const std::string& dos_name) {
-  // Made in one text: every name of a drive is matched through here.
-  std::string form(11, ' ');
-  std::size_t dot = dos_name.find('.');
-  std::size_t name_length = std::min<std::size_t>(std::min(dot, dos_name.size()), 8);
-  std::copy_n(dos_name.begin(), name_length, form.begin());
-  if (dot != std::string::npos) {
-    std::size_t extension_length = std::min<std::size_t>(dos_name.size() - dot - 1, 3);
-    std::copy_n(dos_name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, extension_length,
-                form.begin() + 8);
-  }
-  return form;
-}
-
 bool matches(const DosPattern& pattern, const std::string& dos_name) {
   // The name's 8.3 form is looked at where it stands, without making it.
   std::size_t dot = dos_name.find('.');

@@ -23,9 +23,6 @@ struct DosPattern {
 // The file spec is the text before the first byte of code 0.
 std::optional<DosPattern> parse_dos_pattern(const std::string& file_spec, char current_drive);
 
-// The 8+3 form of a DOS name "NAME.EXT" or "NAME", blank-filled.
-std::string form83_of(const std::string& dos_name);
-
 bool matches(const DosPattern& pattern, const std::string& dos_name);
 
 }  // namespace dl

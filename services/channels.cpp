@@ -160,8 +160,8 @@ Channels::Channel& Channels::records_channel(int number) const {
 }
 
 void Channels::declare_fields(int number, const std::vector<int>& widths) {
-  if (find(number) == nullptr) raise(kBadFileNumber);
-  guard_memory(kOutOfMemory, [&] { records_channel(number).records->declare_fields(widths); });
+  Channel& channel = field_channel(number);
+  guard_memory(kOutOfMemory, [&] { channel.records->declare_fields(widths); });
 }
 
 Channels::Channel& Channels::field_channel(int number) const {
