@@ -21,6 +21,10 @@ std::optional<char> drive_showing(const std::string& path, const DriveMap& drive
   std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (!dos_name_of_host_entry(name)) return std::nullopt;
+  return drive_of_directory(directory, drives);
+}
+
+std::optional<char> drive_of_directory(const std::string& directory, const DriveMap& drives) {
   for (char letter = kFirstDrive; letter <= kLastDrive; ++letter) {
     if (drives.has(letter) && same_directory(directory, drives.directory(letter))) return letter;
   }

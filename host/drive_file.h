@@ -16,4 +16,9 @@ namespace dl::host {
 //                 "/srv/c/audit.json" "/srv/c/.x" "/tmp/BBS.ERR" => none
 std::optional<char> drive_showing(const std::string& path, const DriveMap& drives);
 
+// The drive whose directory `directory` is, by whatever path or links to it
+// (the same device and inode); none when it is no drive's or cannot be looked
+// at.
+std::optional<char> drive_of_directory(const std::string& directory, const DriveMap& drives);
+
 }  // namespace dl::host

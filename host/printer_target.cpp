@@ -10,6 +10,7 @@
 
 #include "base/failure.h"
 #include "host/device_printer.h"
+#include "host/drive_file.h"
 #include "host/spooler_printer.h"
 
 namespace dl::host {
@@ -111,13 +112,9 @@ std::optional<std::string> printer_target_refusal(const std::string& target,
     // Nothing that the first byte would make: it fails there, as a printer.
     return std::nullopt;
   }
-  const std::optional<FileId> directory = id_of_path(parent_of(path));
-  if (!directory) return std::nullopt;
-  for (char letter = kFirstDrive; letter <= kLastDrive; ++letter) {
-    if (drives.has(letter) && id_of_path(drives.directory(letter)) == *directory) {
-      return "'" + target + "' is in drive " + letter + ": (" + drives.directory(letter) +
-             "), whose files the run reads and writes";
-    }
+  if (std::optional<char> letter = drive_of_directory(parent_of(path), drives)) {
+    return "'" + target + "' is in drive " + *letter + ": (" + drives.directory(*letter) +
+           "), whose files the run reads and writes";
   }
   return std::nullopt;
 }

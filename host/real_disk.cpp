@@ -232,6 +232,20 @@ std::string unpack(const PackedName& packed) {
   return std::string(bytes, length);
 }
 
+// Whether a stat's errno says only that there is no file there: the entry
+// went, or a link leads nowhere (or nowhere this user may look).
+bool finds_nothing(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case EACCES:
+    case ENAMETOOLONG:
+    case EOVERFLOW: return true;
+    default: return false;
+  }
+}
+
 // A drive's directory, open for the length of one call.
 class Directory {
  public:
@@ -406,15 +420,8 @@ class Directory {
   // False when there is no such entry (or no file behind a link).
   bool stat_entry(const char* host_name, int flags, struct stat& status) const {
     if (::fstatat(fd(), host_name, &status, flags) == 0) return true;
-    switch (errno) {
-      case ENOENT:
-      case ENOTDIR:
-      case ELOOP:
-      case EACCES:
-      case ENAMETOOLONG:
-      case EOVERFLOW: return false;
-      default: raise_host(HostOp::List, errno);
-    }
+    if (!finds_nothing(errno)) raise_host(HostOp::List, errno);
+    return false;
   }
 
   // What an entry is, with symbolic links looked through as is_regular()
@@ -445,18 +452,8 @@ class Directory {
     struct stat status {};
     if (!stat_entry(host_name, AT_SYMLINK_NOFOLLOW, status)) return Kind::Gone;
     if (!trusts(status.st_uid)) return Kind::LinkToOther;
-    if (::fstatat(fd(), host_name, &status, 0) == 0) {
-      return S_ISREG(status.st_mode) ? Kind::RegularFile : Kind::LinkToOther;
-    }
-    switch (errno) {
-      case ENOENT:
-      case ENOTDIR:
-      case ELOOP:
-      case EACCES:
-      case ENAMETOOLONG:
-      case EOVERFLOW: return Kind::BrokenLink;
-      default: raise_host(HostOp::List, errno);
-    }
+    if (!stat_entry(host_name, 0, status)) return Kind::BrokenLink;
+    return S_ISREG(status.st_mode) ? Kind::RegularFile : Kind::LinkToOther;
   }
 
   DIR* stream_;
@@ -604,12 +601,10 @@ std::unique_ptr<BlockFile> RealDisk::open(char letter, const std::string& dos_na
 
 std::vector<HostEntry> RealDisk::host_entries(char letter) {
   if (!has_drive(letter)) return {};
-  try {
+  return guard_memory(kOutOfMemory, [&]() -> std::vector<HostEntry> {
     Directory directory(drives_.directory(letter));
     return directory.host_entries();
-  } catch (const std::bad_alloc&) {
-    raise(kOutOfMemory);
-  }
+  });
 }
 
 void RealDisk::remove(char letter, const std::string& dos_name) {
