@@ -111,11 +111,11 @@ JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading&
   }
   heading_ = "{\"program\":" + dump(heading.program) + ",\"version\":" + dump(heading.version) +
              ",\n\"options\":" +
-             dump(Json{{"fold_case", heading.fold_case},
-                       {"unseen", heading.unseen},
-                       {"strict", heading.strict},
-                       {"same_content", heading.same_content},
-                       {"empty", heading.empty}}) +
+             dump(Json{{"fold_case", heading.options.fold_case},
+                       {"unseen", heading.options.unseen},
+                       {"strict", heading.options.strict},
+                       {"same_content", heading.options.content.same_content},
+                       {"empty", heading.options.content.empty}}) +
              ",\n\"drives\":" + dump(drives) + ",\n";
   render_answers();
   files_text_ = "\"files\":null,\n";

@@ -31,6 +31,7 @@
 
 #include "host/drive_map.h"
 #include "main/run_listener.h"
+#include "main/run_options.h"
 
 namespace dl {
 
@@ -45,11 +46,7 @@ class JsonReport : public RunListener {
     std::string program{};
     std::string version{};
     host::DriveMap drives{};
-    bool fold_case = false;
-    bool unseen = false;
-    bool strict = false;
-    bool same_content = false;
-    bool empty = false;
+    RunOptions options{};  // as the document's "options" tell them
   };
 
   // Makes the document's temporary file at once; none, with the reason in

@@ -136,16 +136,10 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
       return kExitUsage;
     }
     std::string error;
-    json = JsonReport::create(*options.json,
-                              {.program = program,
-                               .version = DLAUDIT_VERSION,
-                               .drives = drives,
-                               .fold_case = options.fold_case,
-                               .unseen = options.unseen,
-                               .strict = options.strict,
-                               .same_content = options.content.same_content,
-                               .empty = options.content.empty},
-                              disk, error);
+    json = JsonReport::create(
+        *options.json,
+        {.program = program, .version = DLAUDIT_VERSION, .drives = drives, .options = run_options},
+        disk, error);
     if (!json) {
       std::cerr << program << ": --json " << *options.json << ": " << error << "\n";
       return kExitUsage;
