@@ -13,20 +13,24 @@
 namespace dl::host {
 
 InputWait wait_for_input(int fd, int timeout_ms) {
-  sigset_t interrupt;
+  sigset_t watched_signals;
   sigset_t previous;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  sigprocmask(SIG_BLOCK, &interrupt, &previous);
+  sigemptyset(&watched_signals);
+  sigaddset(&watched_signals, SIGINT);
+  sigaddset(&watched_signals, SIGWINCH);
+  sigaddset(&watched_signals, SIGCONT);
+  sigprocmask(SIG_BLOCK, &watched_signals, &previous);
 
   InputWait result;
-  if (break_notice.load()) {
+  if (break_notice.load() || terminal_event_pending()) {
     result = InputWait::Interrupted;
   } else {
     pollfd watched{fd, POLLIN, 0};
     timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     sigset_t during = previous;
     sigdelset(&during, SIGINT);
+    sigdelset(&during, SIGWINCH);
+    sigdelset(&during, SIGCONT);
     int ready = ppoll(&watched, 1, timeout_ms < 0 ? nullptr : &limit, &during);
     if (ready > 0) {
       result = InputWait::Ready;
