@@ -9,7 +9,10 @@ namespace dl::host {
 
 class HeldSignals {
  public:
+  // Every signal that can be held.
   HeldSignals();
+  // Only `signals`.
+  explicit HeldSignals(const sigset_t& signals);
   ~HeldSignals();
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;

@@ -9,8 +9,6 @@ using Status = DecodedKey::Status;
 
 using namespace scan_code;
 
-constexpr char kEsc = 0x1B;
-
 DecodedKey complete(std::size_t consumed, Key key) { return {Status::Complete, consumed, key}; }
 DecodedKey need_more() { return {Status::NeedMore, 0, Key{}}; }
 DecodedKey dropped(std::size_t consumed) { return {Status::Dropped, consumed, Key{}}; }
@@ -208,7 +206,7 @@ DecodedKey decode_key(std::string_view pending, const std::vector<KeySequence>& 
   bool longer = false;
   for (const KeySequence& entry : table) {
     const std::string& bytes = entry.bytes;
-    if (bytes.empty() || (bytes[0] == kEsc && bytes.size() < 2)) continue;
+    if (bytes.empty() || (bytes[0] == key_code::kEsc && bytes.size() < 2)) continue;
     if (pending.substr(0, bytes.size()) == bytes) {
       if (match == nullptr || bytes.size() > match->bytes.size()) match = &entry;
     } else if (bytes.size() > pending.size() && bytes.compare(0, pending.size(), pending) == 0) {
@@ -219,7 +217,7 @@ DecodedKey decode_key(std::string_view pending, const std::vector<KeySequence>& 
   if (match != nullptr) return complete(match->bytes.size(), match->key);
 
   unsigned char first = static_cast<unsigned char>(pending[0]);
-  if (first == kEsc) {
+  if (first == key_code::kEsc) {
     if (pending.size() == 1) return final ? lone_escape() : need_more();
     if (pending[1] == '[') return control_sequence(pending, final);
     if (pending[1] == 'O') return single_shift(pending, final);

@@ -41,7 +41,6 @@ LineConsole::LineConsole(TerminalFds fds, GlyphEncoding encoding,
                          std::unique_ptr<Transcript> transcript)
     : fds_(fds), encoding_(std::move(encoding)), transcript_(std::move(transcript)) {
   keys_.emplace(fds_.input, std::vector<KeySequence>{}, encoding_);
-  step_left_.assign(1, '\b');
 }
 
 LineConsole::~LineConsole() {
@@ -59,7 +58,7 @@ void LineConsole::new_line() {
 void LineConsole::move_to(int row, int column) {
   if (row < row_) return;
   while (row_ < row) new_line();
-  for (; column_ > column; --column_) put(step_left_);
+  for (; column_ > column; --column_) put("\b");
   for (; column_ < column; ++column_) put(encoding_.glyph(line_[column_ - 1]));
 }
 

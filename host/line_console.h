@@ -4,7 +4,7 @@
 // screen is written as plain lines, each ended by CR LF.
 //
 // The line editor's changes are shown on the row the cursor is on: a step left
-// is a backspace (cub1, or BS), a step right writes the cell again, so typing,
+// is a backspace (BS), a step right writes the cell again, so typing,
 // Backspace, Esc, the arrows and insert mode look as on a screen while the line
 // stays on one terminal row. A change on a row above, which a line console
 // cannot reach, is not shown. Clearing the screen starts a fresh line when the
@@ -71,7 +71,6 @@ class LineConsole : public ConsoleDevice {
   std::optional<TerminalKeys> keys_;
   bool active_ = false;
   int width_ = 80;
-  std::string step_left_;
 
   std::vector<unsigned char> line_;  // the cells of the terminal's row
   int row_ = 1;                      // the model row the terminal's cursor is on

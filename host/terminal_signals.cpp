@@ -33,14 +33,6 @@ struct sigaction continue_previous;
 struct sigaction resize_previous;
 struct sigaction stop_action;
 
-// Every signal that can be caught, so that prepared data change under no
-// handler that reads them, the fatal ones' included.
-sigset_t handled_signals() {
-  sigset_t set;
-  sigfillset(&set);
-  return set;
-}
-
 void restore_on_fatal_signal(int, void*) { terminal_restore(); }
 
 void on_stop(int) {
@@ -129,9 +121,9 @@ bool hold_terminal(int fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
 
-  sigset_t handled = handled_signals();
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &handled, &previous);
+  // Every signal is held while prepared data change, so that no handler that
+  // reads them (the fatal ones' included) finds them half made.
+  HeldSignals held;
   terminal.fd = fd;
   terminal.found = found;
   terminal.raw = raw;
@@ -144,32 +136,25 @@ bool hold_terminal(int fd) {
     terminal.held = 0;
     disarm_signals();
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
   return raw_now;
 }
 
 void set_restore_bytes(std::string_view bytes) {
-  sigset_t handled = handled_signals();
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &handled, &previous);
+  HeldSignals held;
   std::size_t length =
       bytes.size() < sizeof terminal.restore_bytes ? bytes.size() : sizeof terminal.restore_bytes;
   std::memcpy(terminal.restore_bytes, bytes.data(), length);
   terminal.restore_length = length;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void release_terminal() {
-  sigset_t handled = handled_signals();
-  sigset_t previous;
-  sigprocmask(SIG_BLOCK, &handled, &previous);
+  HeldSignals held;
   if (terminal.held) {
     terminal.held = 0;
     // Keys typed for the program and never read do not go on to the shell.
     tcsetattr(terminal.fd, TCSAFLUSH, &terminal.found);
     disarm_signals();
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void terminal_restore() {
@@ -195,17 +180,19 @@ bool take_terminal_resumed() { return resumed.exchange(false); }
 
 bool terminal_event_pending() { return resized.load() || resumed.load(); }
 
-DeferredTerminalSignals::DeferredTerminalSignals() {
+namespace {
+
+sigset_t terminal_signals() {
   sigset_t deferred;
   sigemptyset(&deferred);
   sigaddset(&deferred, SIGTSTP);
   sigaddset(&deferred, SIGCONT);
   sigaddset(&deferred, SIGWINCH);
-  sigprocmask(SIG_BLOCK, &deferred, &previous_);
+  return deferred;
 }
 
-DeferredTerminalSignals::~DeferredTerminalSignals() {
-  sigprocmask(SIG_SETMASK, &previous_, nullptr);
-}
+}  // namespace
+
+DeferredTerminalSignals::DeferredTerminalSignals() : HeldSignals(terminal_signals()) {}
 
 }  // namespace dl::host

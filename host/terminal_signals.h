@@ -18,6 +18,8 @@
 
 #include <string_view>
 
+#include "host/held_signals.h"
+
 namespace dl::host {
 
 // Takes the terminal on `fd`: notes its modes, switches it to raw mode and
@@ -48,15 +50,9 @@ bool terminal_event_pending();
 
 // While one lives, a stop, a continue and a resize wait to be handled, so that
 // what a handler writes never cuts into the console's own output.
-class DeferredTerminalSignals {
+class DeferredTerminalSignals : public HeldSignals {
  public:
   DeferredTerminalSignals();
-  ~DeferredTerminalSignals();
-  DeferredTerminalSignals(const DeferredTerminalSignals&) = delete;
-  DeferredTerminalSignals& operator=(const DeferredTerminalSignals&) = delete;
-
- private:
-  sigset_t previous_;
 };
 
 }  // namespace dl::host

@@ -1,7 +1,6 @@
 #include "services/console.h"
 
 #include <chrono>
-#include <new>
 #include <optional>
 #include <string>
 
