@@ -53,6 +53,20 @@ bool is_dos_name(std::string_view name) {
   return base > 0 && (!dot || extension > 0);
 }
 
+std::string dos_name_of_fields(std::string_view name, std::string_view extension) {
+  auto without_trailing_blanks = [](std::string_view field) {
+    std::size_t end = field.find_last_not_of(' ');
+    return field.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  };
+  std::string dos_name(without_trailing_blanks(name));
+  std::string_view kept = without_trailing_blanks(extension);
+  if (!kept.empty()) {
+    dos_name += '.';
+    dos_name += kept;
+  }
+  return dos_name;
+}
+
 std::optional<std::string> dos_name_of_host_entry(std::string_view host_name) {
   char folded[kLongestDosName];
   std::size_t length = fold_host_entry(host_name, folded);

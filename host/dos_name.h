@@ -16,6 +16,12 @@ namespace dl::host {
 //   "" ".X" "X." "A.B.C" "ABCDEFGHI" "A.BCDE" "A B" "A*B" "A/B" "\xe9" => invalid
 bool is_dos_name(std::string_view name);
 
+// The DOS name of a blank-filled name field and extension field, as a key, an
+// 8.3 form or a directory entry holds them: trailing blanks dropped, a dot
+// between the two when there is an extension.
+//   "MODEM   ", "DOC" => "MODEM.DOC"   "README  ", "   " => "README"
+std::string dos_name_of_fields(std::string_view name, std::string_view extension);
+
 // The DOS name by which a host directory entry is seen, or none when the
 // entry's name, folded to upper case, is not a valid 8.3 name (whether the
 // entry is a regular file is the caller's question).

@@ -1,6 +1,7 @@
 #include "scan/file_key.h"
 
 #include "base/failure.h"
+#include "host/dos_name.h"
 
 namespace dl {
 
@@ -26,13 +27,9 @@ TextValue file_key_of_match(const SearchBlock& block) {
 }
 
 std::string dos_name_of_key(const TextValue& key) {
-  auto without_trailing_blanks = [](std::string part) {
-    part.erase(part.find_last_not_of(' ') + 1);
-    return part;
-  };
-  std::string name = without_trailing_blanks(key.substr(0, 8));
-  std::string extension = key.size() > 9 ? without_trailing_blanks(key.substr(9, 3)) : "";
-  return extension.empty() ? name : name + "." + extension;
+  std::string_view columns(key);
+  return host::dos_name_of_fields(columns.substr(0, 8),
+                                  columns.size() > 9 ? columns.substr(9, 3) : std::string_view());
 }
 
 }  // namespace dl

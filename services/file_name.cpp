@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "host/dos_name.h"
 
 namespace dl {
 namespace {
@@ -15,11 +16,6 @@ std::string blank_filled(std::string_view text, std::size_t width) {
   std::string filled = ascii_upper(text.substr(0, width));
   filled.resize(width, ' ');
   return filled;
-}
-
-std::string without_trailing_blanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
 }
 
 // The 11-character 8.3 form of a file name; none when it is malformed.
@@ -66,9 +62,8 @@ ResolvedName resolve_name(const TextValue& name, char current_drive) {
     return resolved;
   }
   resolved.kind = ResolvedName::Kind::DiskFile;
-  std::string base = without_trailing_blanks(form83->substr(0, 8));
-  std::string extension = without_trailing_blanks(form83->substr(8));
-  resolved.dos_name = extension.empty() ? base : base + "." + extension;
+  resolved.dos_name = host::dos_name_of_fields(std::string_view(*form83).substr(0, 8),
+                                               std::string_view(*form83).substr(8));
   return resolved;
 }
 

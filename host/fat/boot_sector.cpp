@@ -1,5 +1,7 @@
 #include "host/fat/boot_sector.h"
 
+#include "host/fat/little_endian.h"
+
 namespace dl::host::fat {
 namespace {
 
@@ -8,14 +10,6 @@ constexpr std::uint32_t kFat12Limit = 4085;
 constexpr std::uint32_t kFat16Limit = 65525;
 // FAT32 entries hold 28 bits, and the top values are markers.
 constexpr std::uint32_t kFat32Limit = 0x0FFFFFF5;
-
-std::uint32_t u16(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::uint32_t u32(const std::uint8_t* bytes, std::size_t offset) {
-  return u16(bytes, offset) | (u16(bytes, offset + 2) << 16);
-}
 
 bool is_power_of_two(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 

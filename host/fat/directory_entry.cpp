@@ -1,6 +1,10 @@
 #include "host/fat/directory_entry.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "host/dos_name.h"
+#include "host/fat/little_endian.h"
 
 namespace dl::host::fat {
 namespace {
@@ -16,10 +20,6 @@ constexpr std::uint8_t kDirectory = 0x10;
 constexpr std::uint8_t kLongNameMask = 0x3F;
 constexpr std::uint8_t kLongName = 0x0F;
 
-std::uint32_t u16(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
 EntryKind kind_of(const std::uint8_t* bytes) {
   if (bytes[0] == kEndByte) return EntryKind::End;
   if (bytes[0] == kDeletedByte) return EntryKind::Deleted;
@@ -28,12 +28,6 @@ EntryKind kind_of(const std::uint8_t* bytes) {
   if ((attributes & kVolumeLabel) != 0) return EntryKind::VolumeLabel;
   if ((attributes & kDirectory) != 0) return EntryKind::Directory;
   return EntryKind::File;
-}
-
-std::string without_trailing_blanks(const std::uint8_t* bytes, std::size_t count) {
-  std::string text(reinterpret_cast<const char*>(bytes), count);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
 }
 
 }  // namespace
@@ -46,7 +40,7 @@ DirectoryEntry decode_entry(const std::uint8_t* bytes, FatType type) {
   entry.attributes = bytes[11];
   entry.first_cluster = u16(bytes, 26);
   if (type == FatType::Fat32) entry.first_cluster |= u16(bytes, 20) << 16;
-  entry.size = u16(bytes, 28) | (u16(bytes, 30) << 16);
+  entry.size = u32(bytes, 28);
   return entry;
 }
 
@@ -55,9 +49,8 @@ bool is_ordinary_file(const DirectoryEntry& entry) {
 }
 
 std::string dos_name_of(const DirectoryEntry& entry) {
-  std::string name = without_trailing_blanks(entry.name.data(), 8);
-  std::string extension = without_trailing_blanks(entry.name.data() + 8, 3);
-  return extension.empty() ? name : name + "." + extension;
+  const std::string_view fields(reinterpret_cast<const char*>(entry.name.data()), 11);
+  return dos_name_of_fields(fields.substr(0, 8), fields.substr(8, 3));
 }
 
 }  // namespace dl::host::fat

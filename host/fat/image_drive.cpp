@@ -18,18 +18,21 @@ struct Mounted {
   std::vector<DirectoryEntry> entries;
 };
 
+// The first entry of `kind` seen by the DOS name `wanted` (upper case).
+const DirectoryEntry* entry_named(const std::vector<DirectoryEntry>& entries, EntryKind kind,
+                                  const std::string& wanted) {
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.kind == kind && dos_name_of(entry) == wanted) return &entry;
+  }
+  return nullptr;
+}
+
 Mounted mount(const ImageLocation& location) {
   Mounted mounted;
   mounted.volume = std::make_shared<FatVolume>(location.image, location.partition);
   mounted.entries = mounted.volume->read_directory(0);
   for (const std::string& name : location.directory) {
-    const DirectoryEntry* found = nullptr;
-    for (const DirectoryEntry& entry : mounted.entries) {
-      if (entry.kind == EntryKind::Directory && dos_name_of(entry) == name) {
-        found = &entry;
-        break;
-      }
-    }
+    const DirectoryEntry* found = entry_named(mounted.entries, EntryKind::Directory, name);
     if (found == nullptr) raise(kDiskNotReady);
     // Only the ".." of a directory under the root holds cluster 0.
     if (!mounted.volume->is_data_cluster(found->first_cluster)) raise(kDiskMediaError);
@@ -41,10 +44,9 @@ Mounted mount(const ImageLocation& location) {
 std::optional<DirectoryEntry> file_named(const Mounted& mounted, const std::string& dos_name) {
   const std::string wanted = ascii_upper(dos_name);
   if (wanted.empty()) return std::nullopt;
-  for (const DirectoryEntry& entry : mounted.entries) {
-    if (entry.kind == EntryKind::File && dos_name_of(entry) == wanted) return entry;
-  }
-  return std::nullopt;
+  const DirectoryEntry* found = entry_named(mounted.entries, EntryKind::File, wanted);
+  if (found == nullptr) return std::nullopt;
+  return *found;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "host/fat/little_endian.h"
 
 namespace dl::host::fat {
 namespace {
@@ -23,11 +24,6 @@ struct Slot {
   std::uint64_t start = 0;   // in sectors, from whatever the table counts from
   std::uint64_t length = 0;  // in sectors
 };
-
-std::uint32_t u32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16)) |
-         (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
 
 bool is_extended(std::uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
 
@@ -56,7 +52,7 @@ std::optional<std::array<Slot, kSlots>> table_of(const Sector& sector) {
   for (int i = 0; i < kSlots; ++i) {
     const std::uint8_t* entry = &sector[kTableOffset + 16 * static_cast<std::size_t>(i)];
     if (entry[0] != 0x00 && entry[0] != 0x80) return std::nullopt;
-    slots[static_cast<std::size_t>(i)] = Slot{entry[4], u32(entry + 8), u32(entry + 12)};
+    slots[static_cast<std::size_t>(i)] = Slot{entry[4], u32(entry, 8), u32(entry, 12)};
   }
   return slots;
 }
