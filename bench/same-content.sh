@@ -28,19 +28,16 @@ cd "$(dirname "$0")/.."
 
 runs=${1:-10}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS [BUILD_DIR]]" >&2; exit 2; }
+source scripts/lib/ensure-packages.sh
 if (($# >= 2)); then
   bin=$(realpath "$2")
 else
-  source scripts/lib/ensure-packages.sh
-  ensure_packages g++ make cmake libncurses-dev libxxhash-dev
+  ensure_packages "${dlaudit_build_packages[@]}"
   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDLAUDIT_TESTS=OFF >&2
   cmake --build build-bench -j "$(nproc)" >&2
   bin=$PWD/build-bench
 fi
-if ! command -v hyperfine >/dev/null && ((EUID == 0)) && command -v apt-get >/dev/null; then
-  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine; } \
-    </dev/null >/dev/null 2>&1 || echo "hyperfine could not be installed; timing with a loop" >&2
-fi
+offer_packages hyperfine
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

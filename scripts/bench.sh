@@ -18,10 +18,11 @@
 #   scripts/bench.sh [ROUNDS [BUILD_DIR]]
 #     ROUNDS     timed rounds (default 21)
 #     BUILD_DIR  time the programs already built there instead
-# Times come from hyperfine when it is installed (Debian: apt-get install
-# hyperfine), else from a loop over $EPOCHREALTIME less the start of an empty
-# shell. Peak memory (maximum resident set) comes from GNU time (/usr/bin/time;
-# Debian: apt-get install time); without it that target counts as not met.
+# Times come from hyperfine, else from a loop over $EPOCHREALTIME less the
+# start of an empty shell. Peak memory (maximum resident set) comes from GNU
+# time (/usr/bin/time); without it that target counts as not met. As root the
+# script installs both (Debian: apt-get install hyperfine time); otherwise it
+# says which it runs without.
 # Prints a Markdown table and the targets, each met or MISSED:
 #   dlaudit at 1,500 files within 2x dlauditm
 #   dlaudit at 30,000 files faster than the shell pipeline, within 4x the floor
@@ -36,13 +37,18 @@ cd "$(dirname "$0")/.."
 
 rounds=${1:-21}
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROUNDS [BUILD_DIR]]" >&2; exit 2; }
+source scripts/lib/ensure-packages.sh
 if (($# >= 2)); then
   bin=$(realpath "$2")
 else
+  ensure_packages "${dlaudit_build_packages[@]}"
   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDLAUDIT_TESTS=OFF >&2
   cmake --build build-bench -j "$(nproc)" >&2
   bin=$PWD/build-bench
 fi
+# The timer and the memory meter: installed as root, else the runs go on
+# without them (see above).
+offer_packages hyperfine time
 pipeline=$PWD/bench/shell-audit.sh
 
 scratch=$(mktemp -d)

@@ -5,19 +5,24 @@
 #   source scripts/lib/ensure-packages.sh
 #   ensure_packages "${dlaudit_packages[@]}" [MORE...]
 
-# What building and testing dlaudit needs on Debian 12: the compiler and CMake,
-# terminfo, xxHash, the JSON library, GoogleTest, and the tools of the whole-run
+# What building dlaudit needs on Debian 12 (dlaudit_build_packages): the
+# compiler and CMake, terminfo, xxHash, the JSON library; and what testing it
+# needs besides (dlaudit_packages): GoogleTest, and the tools of the whole-run
 # tests (tmux for the terminal; jq for the JSON document; groff, mandoc, man and
 # col for the manual page; mkfs.fat and mtools for disk images). A new build or
 # test dependency goes here.
 # shellcheck disable=SC2034 # used by the scripts that source this file
-dlaudit_packages=(
+dlaudit_build_packages=(
   g++
   make
   cmake
   libncurses-dev
   libxxhash-dev
   nlohmann-json3-dev
+)
+# shellcheck disable=SC2034
+dlaudit_packages=(
+  "${dlaudit_build_packages[@]}"
   libgtest-dev
   libgmock-dev
   tmux
@@ -54,4 +59,26 @@ ensure_packages() {
     echo "could not install ${missing[*]}" >&2
     exit 1
   }
+}
+
+# offer_packages PACKAGE...: what a script can run without but measures better
+# with (the benchmarks' hyperfine and GNU time). As root each missing one is
+# installed; otherwise, or when that fails, the script is told to go on
+# without it: returns 0 either way, and says which are missing.
+offer_packages() {
+  command -v dpkg-query >/dev/null || return 0
+  local missing=() package
+  for package in "$@"; do
+    [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null) == ii* ]] || missing+=("$package")
+  done
+  ((${#missing[@]} > 0)) || return 0
+  if ((EUID == 0)) && command -v apt-get >/dev/null; then
+    echo "installing ${missing[*]} ..." >&2
+    if { apt-get update -qq &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+      </dev/null >/dev/null 2>&1; then
+      return 0
+    fi
+  fi
+  echo "running without ${missing[*]} (sudo apt-get install ${missing[*]} to add them)" >&2
 }

@@ -54,4 +54,16 @@ for text in "NOT FOUND ON DISK" "DUPLICATED IN DIR" "NOT FOUND IN DIR" "CAN'T OP
   grep -qF -- "$text" "$rendered" || fail "the page does not mention $text"
 done
 
+# Every hint that turns BBS.ERR into plain text, in the README and the page,
+# is the one form that takes out the CRs as well as the end mark and filler.
+report=$scratch/BBS.ERR
+{ printf 'OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK\r\n\032'; head -c 84 /dev/zero; } >"$report"
+while IFS= read -r hint; do
+  [[ "$hint" == "tr -d '\r\032\000'" ]] || fail "a plain-text hint is '$hint'"
+done < <(grep -ho "tr -d '[^']*'" "$DL_SOURCE_DIR/README.md" "$rendered")
+[[ $(grep -ho "tr -d '[^']*'" "$DL_SOURCE_DIR/README.md" "$rendered" | wc -l) -ge 3 ]] ||
+  fail "the README and the page lost their plain-text hints"
+[[ "$(tr -d '\r\032\000' <"$report")" == "OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK" ]] ||
+  fail "the plain-text hint does not give the report's plain text"
+
 finish
