@@ -495,6 +495,15 @@ std::optional<Descriptor> open_for_reading(const Directory& directory,
 // that has other names too, or no regular file any more: then it is not the
 // program's own file, and it is replaced by one.
 std::optional<Descriptor> open_own_file(const Directory& directory, const std::string& host_name) {
+  // A second name is seen before the open as well: the open would refuse it
+  // when this user may not write the file (or it is a program that runs),
+  // and it is to be replaced, not written.
+  struct stat entry {};
+  if (::fstatat(directory.fd(), host_name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    raise_host(HostOp::Update, errno);
+  }
+  if (S_ISREG(entry.st_mode) && entry.st_nlink != 1) return std::nullopt;
   const int fd = ::openat(directory.fd(), host_name.c_str(), O_RDWR | O_NOFOLLOW | kOpenFlags);
   if (fd < 0) {
     if (errno == ENOENT || errno == ELOOP) return std::nullopt;

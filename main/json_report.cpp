@@ -116,7 +116,7 @@ JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading&
                        {"strict", heading.options.strict},
                        {"same_content", heading.options.content.same_content},
                        {"empty", heading.options.content.empty}}) +
-             ",\n\"drives\":" + dump(drives) + ",\n";
+             ",\n\"drives\":" + dump(drives) + ",\"locked\":" + dump(heading.locked) + ",\n";
   render_answers();
   files_text_ = "\"files\":null,\n";
 }

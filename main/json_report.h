@@ -4,7 +4,7 @@
 //   {"program":"dlaudit","version":"1.0.0",
 //    "options":{"fold_case":false,"unseen":false,"strict":false,
 //               "same_content":false,"empty":false},
-//    "drives":{"C":".","D":"/srv/bbs/dl"},
+//    "drives":{"C":".","D":"/srv/bbs/dl"},"locked":true,
 //    "answers":{"drives":"DEF","output":"F","download":"D","upload":"E","system":"F"},
 //    "files":18,
 //    "listings":[{"name":"D:DIR01","result":"checked","naming_lines":4}, ...],
@@ -46,6 +46,7 @@ class JsonReport : public RunListener {
     std::string program{};
     std::string version{};
     host::DriveMap drives{};
+    bool locked = false;   // whether the run holds drive C (host/drive_lock.h)
     RunOptions options{};  // as the document's "options" tell them
   };
 

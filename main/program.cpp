@@ -11,8 +11,8 @@
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
 #include "host/deadline_write.h"
-#include "host/directory_lock.h"
 #include "host/drive_file.h"
+#include "host/drive_lock.h"
 #include "host/fatal_signals.h"
 #include "host/mapped_disk.h"
 #include "host/printer.h"
@@ -113,8 +113,8 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
     }
   }
   // Two runs on one drive C would write one BBS.TMP and one BBS.ERR.
-  host::DirectoryLock drive_lock(drives.directory('C'));
-  if (drive_lock.state() == host::DirectoryLock::State::InUse) {
+  host::DriveLock drive_lock(drives.directory('C'));
+  if (drive_lock.state() == host::DriveLock::State::InUse) {
     std::cerr << program << ": drive C: (" << drive_lock.where()
               << ") is in use by another run of dlaudit or dlauditm\n";
     return kExitLocked;
@@ -136,10 +136,13 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
       return kExitUsage;
     }
     std::string error;
-    json = JsonReport::create(
-        *options.json,
-        {.program = program, .version = DLAUDIT_VERSION, .drives = drives, .options = run_options},
-        disk, error);
+    json = JsonReport::create(*options.json,
+                              {.program = program,
+                               .version = DLAUDIT_VERSION,
+                               .drives = drives,
+                               .locked = drive_lock.state() == host::DriveLock::State::Held,
+                               .options = run_options},
+                              disk, error);
     if (!json) {
       std::cerr << program << ": --json " << *options.json << ": " << error << "\n";
       return kExitUsage;
@@ -154,6 +157,12 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
           static_cast<JsonReport*>(report)->write_at_signal(signal_number);
         },
         json.get());
+  }
+  // Said once the run is sure to go ahead, so a refused option stays one line.
+  if (drive_lock.state() == host::DriveLock::State::NotLocked) {
+    std::cerr << program << ": drive C: (" << drive_lock.where()
+              << ") cannot be locked: " << drive_lock.reason()
+              << "; another run on it at the same time is not kept out\n";
   }
   std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
   Console console(*device);

@@ -414,6 +414,67 @@ TEST(ImageDrive, DamagedPartitionTablesAreMediaErrors) {
   }
 }
 
+TEST(ImageDrive, OnlyTheWayToTheChosenPartitionIsJudged) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int partition;
+    const char* listed;  // the one file of the volume found, or null: 72
+  };
+  const std::string far_slot_4 =
+      partition_table({{0x01, 1, 64}, {0, 0, 0}, {0, 0, 0}, {0x83, 65, 1000}}) +
+      volume_with("FIRST      ");
+  const std::string far_linux_first =
+      partition_table({{0x83, 100, 1000}, {0x01, 1, 64}}) + volume_with("SECOND     ");
+  // The extended partition is sectors 65-66; its one logical partition would
+  // reach past both.
+  const std::string broken_chain = partition_table({{0x01, 1, 64}, {0x05, 65, 2}}) +
+                                   volume_with("FIRST      ") + partition_table({{0x01, 1, 64}}) +
+                                   std::string(512, '\0');
+  // Logical 5 (not FAT) is far larger than the extended partition; logical 6
+  // is sound.
+  const std::string far_logical_5 =
+      partition_table({{0x05, 1, 130}}) + partition_table({{0x83, 1, 200}, {0x05, 65, 65}}) +
+      kEmptySectors + partition_table({{0x01, 1, 64}}) + volume_with("LOGIC6     ");
+  // The chain loops back to its second link, after logical 6.
+  const std::string loop_after_6 =
+      partition_table({{0x05, 1, 130}}) + partition_table({{0x01, 1, 64}, {0x05, 65, 65}}) +
+      volume_with("LOGIC5     ") + partition_table({{0x01, 1, 64}, {0x05, 65, 65}}) +
+      volume_with("LOGIC6     ");
+  const std::string far_extended = partition_table({{0x01, 1, 64}, {0x05, 65, 1000}}) +
+                                   volume_with("FIRST      ") + partition_table({{0x01, 1, 64}}) +
+                                   volume_with("LOGIC5     ");
+  const Case cases[] = {
+      {"slot 4 past the end, slot 1 chosen", far_slot_4, 1, "FIRST"},
+      {"slot 4 past the end, the first FAT partition", far_slot_4, 0, "FIRST"},
+      {"slot 4 past the end, slot 4 chosen", far_slot_4, 4, nullptr},
+      {"a Linux partition past the end before the first FAT one", far_linux_first, 0, "SECOND"},
+      {"the same, chosen", far_linux_first, 1, nullptr},
+      {"a broken extended chain, slot 1 chosen", broken_chain, 1, "FIRST"},
+      {"a broken extended chain, the first FAT partition", broken_chain, 0, "FIRST"},
+      {"a broken extended chain, its logical partition", broken_chain, 5, nullptr},
+      {"logical 5 outside the extended one, 6 chosen", far_logical_5, 6, "LOGIC6"},
+      {"logical 5 outside the extended one, the first FAT partition", far_logical_5, 0, "LOGIC6"},
+      {"logical 5 outside the extended one, chosen", far_logical_5, 5, nullptr},
+      {"a chain that loops after logical 6, 6 chosen", loop_after_6, 6, "LOGIC6"},
+      {"a chain that loops after logical 6, 7 chosen", loop_after_6, 7, nullptr},
+      {"an extended partition past the end, slot 1 chosen", far_extended, 1, "FIRST"},
+      {"an extended partition past the end, its logical partition", far_extended, 5, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    if (c.listed == nullptr) {
+      EXPECT_EQ(code_of([&] { drive_of(dir, c.bytes, {}, c.partition).list(); }), kDiskMediaError)
+          << c.what;
+      continue;
+    }
+    std::vector<std::string> listed;
+    EXPECT_EQ(code_of([&] { listed = drive_of(dir, c.bytes, {}, c.partition).list(); }), -1)
+        << c.what;
+    EXPECT_EQ(listed, std::vector<std::string>{c.listed}) << c.what;
+  }
+}
+
 TEST(ImageLocation, Selectors) {
   struct Case {
     const char* selector;

@@ -1,5 +1,6 @@
 #include "host/fat/volume_location.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -15,7 +16,7 @@ constexpr std::size_t kTableOffset = 446;
 constexpr int kSlots = 4;
 constexpr int kFirstLogical = 5;
 // Far more logical partitions than any table holds; a longer chain loops.
-constexpr int kMaxExtendedLinks = 128;
+constexpr std::size_t kMaxExtendedLinks = 128;
 
 using Sector = std::array<std::uint8_t, kBootSectorBytes>;
 
@@ -60,59 +61,71 @@ std::optional<std::array<Slot, kSlots>> table_of(const Sector& sector) {
 bool is_empty(const Slot& slot) { return slot.type == 0 || slot.length == 0; }
 
 struct Partition {
-  int number = 0;
-  std::uint8_t type = 0;
   std::uint64_t start = 0;  // absolute, in sectors
   std::uint64_t length = 0;
 };
 
 // A partition whose slot counts from sector `base`; it must lie inside the
 // image and not start at its table's own sector.
-Partition placed(ImageFile& image, int number, const Slot& slot, std::uint64_t base) {
+Partition placed(ImageFile& image, const Slot& slot, std::uint64_t base) {
   if (slot.start == 0) raise(kDiskMediaError);
-  Partition partition{number, slot.type, base + slot.start, slot.length};
+  Partition partition{base + slot.start, slot.length};
   if ((partition.start + partition.length) * kTableSectorBytes > image.size()) {
     raise(kDiskMediaError);
   }
   return partition;
 }
 
-// Every partition of the table, in number order; extended partitions
-// themselves are none of them.
-std::vector<Partition> partitions_of(ImageFile& image, const std::array<Slot, kSlots>& slots) {
-  std::vector<Partition> partitions;
-  std::optional<Partition> extended;
+// Partition 0 is the first of a FAT type, any other the one of that number.
+bool is_wanted(int wanted, int number, std::uint8_t type) {
+  return wanted == 0 ? is_fat_type(type) : number == wanted;
+}
+
+// The wanted partition, placed; none when the table has no such partition.
+// Partitions are met in number order and only the wanted one is placed; the
+// chain of the extended partition is followed (and judged) only as far as the
+// wanted partition, and only when no slot of the table is wanted.
+std::optional<Partition> wanted_partition(ImageFile& image, const std::array<Slot, kSlots>& slots,
+                                          int wanted) {
+  const Slot* extended_slot = nullptr;
   for (int i = 0; i < kSlots; ++i) {
     const Slot& slot = slots[static_cast<std::size_t>(i)];
     if (is_empty(slot)) continue;
-    Partition partition = placed(image, i + 1, slot, 0);
-    if (!is_extended(slot.type)) {
-      partitions.push_back(partition);
-    } else if (!extended) {
-      extended = partition;
+    if (is_extended(slot.type)) {
+      if (extended_slot == nullptr) extended_slot = &slot;
+    } else if (is_wanted(wanted, i + 1, slot.type)) {
+      return placed(image, slot, 0);
     }
   }
-  if (!extended) return partitions;
+  if (extended_slot == nullptr || (wanted != 0 && wanted < kFirstLogical)) return std::nullopt;
+  const Partition extended = placed(image, *extended_slot, 0);
   // Each link of the chain holds one logical partition, counted from the
   // link's own sector, and the next link, counted from the extended partition.
   int number = kFirstLogical;
-  std::uint64_t link = extended->start;
-  for (int links = 0; links < kMaxExtendedLinks; ++links) {
+  std::vector<std::uint64_t> links{extended.start};
+  while (links.size() <= kMaxExtendedLinks) {
+    const std::uint64_t link = links.back();
     std::optional<std::array<Slot, kSlots>> table =
         table_of(read_sector(image, link * kTableSectorBytes));
     if (!table) raise(kDiskMediaError);
     const Slot& logical = (*table)[0];
     const Slot& next = (*table)[1];
     if (!is_empty(logical) && !is_extended(logical.type)) {
-      Partition partition = placed(image, number++, logical, link);
-      if (partition.start + partition.length > extended->start + extended->length) {
-        raise(kDiskMediaError);
+      if (is_wanted(wanted, number, logical.type)) {
+        Partition partition = placed(image, logical, link);
+        if (partition.start + partition.length > extended.start + extended.length) {
+          raise(kDiskMediaError);
+        }
+        return partition;
       }
-      partitions.push_back(partition);
+      ++number;
     }
-    if (is_empty(next)) return partitions;
-    if (next.start == 0 || next.start >= extended->length) raise(kDiskMediaError);
-    link = extended->start + next.start;
+    if (is_empty(next)) return std::nullopt;
+    if (next.start == 0 || next.start >= extended.length) raise(kDiskMediaError);
+    const std::uint64_t next_link = extended.start + next.start;
+    // A chain that comes back to a link it has passed loops.
+    if (std::find(links.begin(), links.end(), next_link) != links.end()) raise(kDiskMediaError);
+    links.push_back(next_link);
   }
   raise(kDiskMediaError);
 }
@@ -135,13 +148,7 @@ VolumeLocation locate_volume(ImageFile& image, int partition) {
   }
   std::optional<std::array<Slot, kSlots>> table = table_of(first);
   if (!table) raise(kDiskMediaError);
-  std::optional<Partition> chosen;
-  for (const Partition& found : partitions_of(image, *table)) {
-    if (partition == 0 ? is_fat_type(found.type) : found.number == partition) {
-      chosen = found;
-      break;
-    }
-  }
+  std::optional<Partition> chosen = wanted_partition(image, *table, partition);
   if (!chosen) raise(partition == 0 ? kDiskMediaError : kDiskNotReady);
   return volume_at(image, chosen->start * kTableSectorBytes, chosen->length * kTableSectorBytes);
 }

@@ -12,11 +12,22 @@
 //   partition N  partition N of the table, whatever its type says
 //
 // Raises 71 "Disk not Ready" when there is no partition N (a bare volume has
-// none), and 72 "Disk Media Error" for a damaged image: sector 0 neither a FAT
-// boot sector nor a partition table (signature 0x55 0xAA, every status 0x00 or
-// 0x80), a partition or volume that reaches past the end of the image or of
-// its partition, an extended chain that loops or runs away, no FAT partition,
-// or a partition whose first sector is no FAT boot sector.
+// none), and 72 "Disk Media Error" for a damaged image. Sector 0 must be a FAT
+// boot sector or a partition table (signature 0x55 0xAA, every status 0x00 or
+// 0x80). Beyond that only what leads to the partition taken is judged, so a
+// damaged slot or link elsewhere in the table does not stop a sound partition
+// from being read:
+//   - the slots are read in order up to the partition taken; only its own
+//     slot must lie inside the image (and not start at sector 0);
+//   - for a logical partition (N of 5 and up, or partition 0 when no slot of
+//     1 to 4 is of a FAT type), the first extended partition must lie inside
+//     the image, and its chain is followed only up to that partition: each
+//     link on the way must be a table, lie inside the extended partition and
+//     not come back to an earlier link (nor the chain run past 128 links),
+//     and the partition itself must lie inside the extended one;
+//   - the partition taken must start with a FAT boot sector whose volume fits
+//     in it;
+//   - partition 0 finding no FAT partition is damage too.
 #pragma once
 
 #include <cstdint>

@@ -45,4 +45,46 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
     "DIR04         ON DRIVE C NOT FOUND IN DIR"
 done
 
+## The upload listing DIR99 and the system listing BBSYSTEM are opened by their
+## names, without a search. A link of that name (in either case) that belongs
+## to nobody, in drives of root's, run as root, pointing at a file only root
+## may read, is no file either: "CAN'T OPEN", and not a byte of that file
+## reaches the transcript, standard error, BBS.ERR, BBS.TMP or the JSON
+## document, whatever the options read.
+printf 'header\r\nSECRET7F.KEY hunter2\r\n\x1a' >"$scratch/rootonly"
+chmod 600 "$scratch/rootonly"
+chown 0:0 "$scratch/rootonly"
+for names in "DIR99 BBSYSTEM" "dir99 BbSystem"; do
+  read -r upload system <<<"$names"
+  rm -rf "$scratch/c" "$scratch/e" "$scratch/f"
+  files "$scratch/c" A.TXT
+  listing "$scratch/c/DIR01" "header" "A.TXT"
+  mkdir -p "$scratch/e" "$scratch/f"
+  ln -s "$scratch/rootonly" "$scratch/e/$upload"
+  ln -s "$scratch/rootonly" "$scratch/f/$system"
+  chown -h nobody "$scratch/e/$upload" "$scratch/f/$system"
+  for program in "$DLAUDIT" "$DLAUDITM"; do
+    rm -f "$scratch/c/BBS.ERR" "$scratch/c/BBS.TMP" "$scratch/run.json"
+    audit "$program" 'CEF\nF\nC\nE\nF\n' --drive "E=$scratch/e" --drive "F=$scratch/f" \
+      --json "$scratch/run.json" --unseen --same-content --empty
+    expect_status 0
+    for line in "CHECKING E:DIR99" "CAN'T OPEN E:DIR99" "CHECKING F:BBSYSTEM" \
+      "CAN'T OPEN F:BBSYSTEM"; do
+      expect_transcript_has "$line"
+    done
+    for file in transcript stderr c/BBS.ERR c/BBS.TMP run.json; do
+      [[ -e "$scratch/$file" ]] || continue
+      ! grep -qaE 'SECRET|hunter2' "$scratch/$file" || fail "$names: the private file reached $file"
+    done
+    grep -qF '{"name":"E:DIR99","result":"cant_open","naming_lines":0}' "$scratch/run.json" ||
+      fail "$names: the document does not say E:DIR99 could not be opened"
+    extra=()
+    [[ "$program" == "$DLAUDIT" ]] && extra=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR")
+    expect_report "${extra[@]}" \
+      "DIR01         ON DRIVE C NOT FOUND IN DIR" \
+      "$upload  ON DRIVE E NOT VISIBLE: LINK NOT FOLLOWED" \
+      "$system  ON DRIVE F NOT VISIBLE: LINK NOT FOLLOWED"
+  done
+done
+
 finish

@@ -84,4 +84,67 @@ expect_status 0
 exec 3>&-
 wait "$first_pid" || true
 
+## A drive C that is a disk image is held by its image file: a second run on
+## the same image, however its path or selector is written, ends with status 5
+## and names the image.
+mkdir -p "$scratch/images"
+image=$scratch/images/board.img
+cp "$DL_SOURCE_DIR/tests/fuzz/fat_corpus/fat12.img" "$image"
+ln -sf "$image" "$scratch/images/link.img"
+sum=$(md5sum <"$image")
+for second in "$DLAUDIT" "$DLAUDITM"; do
+  for spelling in "$image" "$scratch/images/../images/board.img@/" "$scratch/images/link.img@1"; do
+    board
+    rm -f "$scratch/hold"
+    mkfifo "$scratch/hold"
+    (cd "$scratch/c" && exec "$DLAUDITM" --drive "C=$image" <"$scratch/hold" \
+      >"$scratch/first.out" 2>"$scratch/first.err") &
+    first_pid=$!
+    exec 3>"$scratch/hold"
+    wait_for_prompt "$scratch/first.out" || true
+
+    audit "$second" "$answers" --drive "C=$spelling" --drive "D=$scratch/d"
+    expect_status 5
+    [[ ! -s "$scratch/transcript" ]] || fail "image $spelling: the second run wrote to the console"
+    [[ "$(cat "$scratch/stderr")" == "$(basename "$second"): drive C: ($image) is in use by another run of dlaudit or dlauditm" ]] ||
+      fail "image $spelling: second run's message: $(cat "$scratch/stderr")"
+
+    printf 'C\nS\nC\nC\nC\n' >&3
+    exec 3>&-
+    status=0
+    wait "$first_pid" || status=$?
+    expect_status 0
+    [[ ! -s "$scratch/first.err" ]] || fail "image: the first run wrote to stderr: $(cat "$scratch/first.err")"
+  done
+done
+[[ "$(md5sum <"$image")" == "$sum" ]] || fail "the image changed"
+
+## Where drive C cannot be locked (here a directory the run may enter but not
+## read), the run says so in one line on standard error and goes on; its
+## document says "locked": false. With the lock held, neither is there.
+board
+mkdir -p "$scratch/out"
+if ((EUID == 0)); then chown nobody "$scratch/out"; fi
+screen_answers='D\nS\nD\nD\nD\n'
+rm -f "$scratch/out/run.json"
+audit_unprivileged "$DLAUDITM" "$screen_answers" --drive "D=$scratch/d" --json "$scratch/out/run.json"
+expect_status 0
+[[ ! -s "$scratch/stderr" ]] || fail "a run holding its drive C wrote to stderr: $(cat "$scratch/stderr")"
+grep -qF '"locked":true,' "$scratch/out/run.json" || fail "the document does not say \"locked\":true"
+cp "$scratch/transcript" "$scratch/locked.transcript"
+
+chmod 0111 "$scratch/c"
+rm -f "$scratch/out/run.json"
+audit_unprivileged "$DLAUDITM" "$screen_answers" --drive "D=$scratch/d" --json "$scratch/out/run.json"
+expect_status 0
+[[ "$(cat "$scratch/stderr")" == "dlauditm: drive C: ($scratch/c) cannot be locked: Permission denied; another run on it at the same time is not kept out" ]] ||
+  fail "unlocked run's message: $(cat "$scratch/stderr")"
+grep -qF '"locked":false,' "$scratch/out/run.json" || fail "the document does not say \"locked\":false"
+cmp -s "$scratch/transcript" "$scratch/locked.transcript" || fail "the unlocked run's transcript differs"
+
+audit_unprivileged "$DLAUDITM" "$screen_answers" --drive "D=$scratch/d"
+expect_status 0
+[[ $(wc -l <"$scratch/stderr") == 1 ]] || fail "without --json: $(cat "$scratch/stderr")"
+chmod 0755 "$scratch/c"
+
 finish

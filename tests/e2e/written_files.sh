@@ -47,6 +47,22 @@ expect_victim_intact "hard link BBS.TMP"
 expect_own_file BBS.TMP
 expect_report "${lone_report[@]}"
 
+## The same run by a user who may not write the file behind the hard link
+## (root's, mode 0644) in a directory the user may write: the link is replaced
+## as well, and the other file keeps its bytes, owner and mode.
+board
+ln "$scratch/victim" "$scratch/c/BBS.TMP"
+audit_unprivileged "$DLAUDIT" 'C\nF\nC\n\n\n'
+expect_status 0
+expect_victim_intact "hard link BBS.TMP to a file the user may not write"
+[[ $(stat -c '%u %a %h' "$scratch/victim") == "$(id -u) 644 1" ]] ||
+  fail "the file behind the hard link is now $(stat -c '%U %a, %h names' "$scratch/victim")"
+expect_own_file BBS.TMP
+if ((EUID == 0)); then
+  [[ $(stat -c %U "$scratch/c/BBS.TMP") == nobody ]] || fail "BBS.TMP is not the run's own file"
+fi
+expect_report "${lone_report[@]}"
+
 ## BBS.ERR as a link to a file, a hard link, and a dangling link, in both
 ## programs: the report is a new file of its own.
 for program in "$DLAUDIT" "$DLAUDITM"; do
