@@ -185,11 +185,15 @@ for target in BBS.ERR DIR01 "$scratch/c/../c/dir02" "$scratch/d/NEW.TXT"; do
   audit "$DLAUDITM" 'C\nF\nC\n\n\n' --drive "D=$scratch/d" --json "$target"
   expect_status 2
   [[ ! -s "$scratch/transcript" ]] || fail "--json $target showed the console"
-  grep -q "is a file of drive" "$scratch/stderr" || fail "--json $target: $(cat "$scratch/stderr")"
+  grep -q "file of drive" "$scratch/stderr" || fail "--json $target: $(cat "$scratch/stderr")"
 done
 [[ ! -e "$scratch/c/BBS.ERR" ]] || fail "a refused --json still ran"
-audit "$DLAUDITM" 'C\nF\nC\n\n\n' --json audit.json
-expect_status 0
-jq -e '.end.how == "normal"' "$scratch/c/audit.json" >/dev/null || fail "no audit.json beside the board"
+## The next run replaces it again: the drive does not show it either.
+for run in first next; do
+  audit "$DLAUDITM" 'C\nF\nC\n\n\n' --json audit.json
+  expect_status 0
+  jq -e '.end.how == "normal"' "$scratch/c/audit.json" >/dev/null ||
+    fail "no audit.json beside the board after the $run run"
+done
 
 finish
