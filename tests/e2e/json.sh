@@ -163,13 +163,19 @@ wait_for_line "ENTER ALL DRIVES TO SEARCH " && end_held HUP
 expect_field '[.end, .answers.drives, .files, .listings, .findings]' \
   '[{"how":"signal","signal":1,"exit_status":129},null,null,[],[]]'
 
-## The old document is replaced whole, and nothing is left beside it.
+## The old document is replaced whole, and nothing is left beside it; the new
+## one keeps its mode, and (run as root) its owner and group.
 board_c
 echo 'an old document' >"$json"
+chmod 640 "$json"
+((EUID != 0)) || chown nobody:nogroup "$json"
+kept=$(stat -c '%a %U %G' "$json")
 audit "$DLAUDITM" 'C\nF\nC\n\n\n' --json "$json"
 jq -e '.end.how == "normal"' "$json" >/dev/null || fail "the old document was not replaced"
 leftover=$(find "$scratch" -maxdepth 1 -name '.run.json*')
 [[ -z "$leftover" ]] || fail "left beside the document: $leftover"
+[[ $(stat -c '%a %U %G' "$json") == "$kept" ]] ||
+  fail "the document is $(stat -c '%a %U %G' "$json"), the old one was $kept"
 
 ## A document that cannot be written stops the program before the console.
 status=0
