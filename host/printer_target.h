@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "host/drive_map.h"
 #include "host/printer.h"
 
 namespace dl::host {
@@ -27,16 +26,6 @@ struct PrinterTarget {
 //   "| lp"            => Command " lp" (the shell skips the blank)
 //   "", "|", "|  "    => none: no such target
 std::optional<PrinterTarget> parse_printer_target(const std::string& text);
-
-// Why `target` may not be the printer; none when it may. A printer that is a
-// file is truncated when the report starts, so it must be no file of the run:
-//   a command, a device, a FIFO, a directory, a file outside the drives => none
-//   a regular file, or a name that would become one, in the directory of a
-//   mapped drive, by whatever path or links  => "is in drive L: (DIR), ..."
-//   the program itself, or the file of its standard input, output or error
-//                                            => "is the program's own ..."
-std::optional<std::string> printer_target_refusal(const std::string& target,
-                                                  const DriveMap& drives);
 
 // The printer for the run, each byte given `timeout_seconds` to be taken:
 //   no target, kDefaultPrinterPath exists  => that port

@@ -24,6 +24,16 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Gives the new file the permission bits of the regular file `old` it
+// replaces, if any, and, run as root, its owner and group (nobody else may
+// give a file away); 0 or the errno.
+int keep_owner_and_mode(int fd, const struct stat* old) {
+  if (old == nullptr) return 0;
+  if (::geteuid() == 0 && ::fchown(fd, old->st_uid, old->st_gid) != 0) return errno;
+  if (::fchmod(fd, old->st_mode & 0777) != 0) return errno;
+  return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<ReplacingFile> ReplacingFile::begin(const std::string& path, std::string& error) {
@@ -32,10 +42,12 @@ std::unique_ptr<ReplacingFile> ReplacingFile::begin(const std::string& path, std
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   struct stat status {};
   // A link in its place is replaced, not followed.
-  if (name.empty() || (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
+  const bool found = !name.empty() && ::lstat(path.c_str(), &status) == 0;
+  if (name.empty() || (found && S_ISDIR(status.st_mode))) {
     error = "is a directory";
     return nullptr;
   }
+  const struct stat* old_file = found && S_ISREG(status.st_mode) ? &status : nullptr;
   std::string stem = directory + "." + name + "." + std::to_string(::getpid());
   // A name left by an earlier run of the same process number is not ours to
   // write through: take the next one.
@@ -48,7 +60,12 @@ std::unique_ptr<ReplacingFile> ReplacingFile::begin(const std::string& path, std
     temporary += ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      return std::unique_ptr<ReplacingFile>(new ReplacingFile(path, temporary, fd));
+      std::unique_ptr<ReplacingFile> file(new ReplacingFile(path, temporary, fd));
+      if (int failed = keep_owner_and_mode(fd, old_file)) {
+        error = std::strerror(failed);
+        return nullptr;
+      }
+      return file;
     }
     if (errno != EEXIST) {
       error = std::strerror(errno);

@@ -2,7 +2,8 @@
 // never a part of one. The bytes go to a temporary file made beside it,
 // ".NAME.PID.tmp" in the same directory, with O_CREAT|O_EXCL and O_NOFOLLOW
 // (never a file that was there, never through a link), which is renamed over
-// the file once it is complete.
+// the file once it is complete. A regular file replaced keeps its permission
+// bits, and when the program runs as root its owner and group too.
 #pragma once
 
 #include <signal.h>
@@ -17,8 +18,9 @@ namespace dl::host {
 class ReplacingFile {
  public:
   // Makes the temporary file now, so that a file that cannot be written is
-  // known before any work is done. None, with the reason in `error`, when it
-  // cannot be made or `path` names a directory.
+  // known before any work is done, with the owner and mode it will keep. None,
+  // with the reason in `error`, when it cannot be made or given them, or
+  // `path` names a directory.
   static std::unique_ptr<ReplacingFile> begin(const std::string& path, std::string& error);
   // Removes the temporary file unless it was committed.
   ~ReplacingFile();

@@ -11,10 +11,10 @@
 #include "catalogue/memory_catalogue.h"
 #include "host/console_device.h"
 #include "host/deadline_write.h"
-#include "host/drive_file.h"
 #include "host/drive_lock.h"
 #include "host/fatal_signals.h"
 #include "host/mapped_disk.h"
+#include "host/output_target.h"
 #include "host/printer.h"
 #include "host/printer_target.h"
 #include "host/printer_timeout.h"
@@ -105,10 +105,21 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
   host::catch_fatal_signals();
   host::DriveMap& drives = options.drives;
   if (!drives.has('C')) drives.set('C', ".");  // the working directory, unless mapped
-  if (options.printer) {
+  // What the run writes for its own ends is never a file of the board, an
+  // image behind a drive, the program or its own streams.
+  std::optional<host::PrinterTarget> printer_path =
+      options.printer ? host::parse_printer_target(*options.printer) : std::nullopt;
+  if (printer_path && printer_path->kind == host::PrinterTarget::Kind::Path) {
     if (std::optional<std::string> refusal =
-            host::printer_target_refusal(*options.printer, drives)) {
-      std::cerr << program << ": --printer " << *refusal << "\n";
+            host::output_target_refusal(printer_path->text, host::OutputUse::Printer, drives)) {
+      std::cerr << program << ": --printer " << printer_path->text << ": " << *refusal << "\n";
+      return kExitUsage;
+    }
+  }
+  if (options.json) {
+    if (std::optional<std::string> refusal =
+            host::output_target_refusal(*options.json, host::OutputUse::Document, drives)) {
+      std::cerr << program << ": --json " << *options.json << ": " << *refusal << "\n";
       return kExitUsage;
     }
   }
@@ -128,13 +139,6 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
                          .content = options.content};
   std::unique_ptr<JsonReport> json;
   if (options.json) {
-    // The document replaces its file whole: never a file of the board.
-    if (std::optional<char> letter = host::drive_showing(*options.json, drives)) {
-      std::cerr << program << ": --json " << *options.json << ": is a file of drive " << *letter
-                << ": (" << drives.directory(*letter) << "); give it a name no drive shows, "
-                << "such as audit.json\n";
-      return kExitUsage;
-    }
     std::string error;
     json = JsonReport::create(*options.json,
                               {.program = program,

@@ -68,6 +68,31 @@ TEST(ReplacingFile, NeverWritesThroughWhatIsThere) {
   EXPECT_EQ(read_host_file(dir / "run.json"), "new");
 }
 
+TEST(ReplacingFile, KeepsTheOldFilesModeAndAsRootItsOwner) {
+  TempDirectory dir;
+  const std::string path = dir / "run.json";
+  write_host_file(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;
+  // Another user's file, as root can make one.
+  if (root) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::string error;
+  std::unique_ptr<ReplacingFile> file = ReplacingFile::begin(path, error);
+  ASSERT_NE(file, nullptr) << error;
+  EXPECT_EQ(commit(*file, {"new"}), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  if (!root) GTEST_SKIP() << "the owner is kept only by root; the mode was kept";
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_gid, 65534u);
+}
+
 TEST(ReplacingFile, WhatCannotBeWrittenIsKnownAtTheStart) {
   TempDirectory dir;
   std::string error;

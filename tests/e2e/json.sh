@@ -163,13 +163,19 @@ wait_for_line "ENTER ALL DRIVES TO SEARCH " && end_held HUP
 expect_field '[.end, .answers.drives, .files, .listings, .findings]' \
   '[{"how":"signal","signal":1,"exit_status":129},null,null,[],[]]'
 
-## The old document is replaced whole, and nothing is left beside it.
+## The old document is replaced whole, and nothing is left beside it; the new
+## one keeps its mode, and (run as root) its owner and group.
 board_c
 echo 'an old document' >"$json"
+chmod 640 "$json"
+((EUID != 0)) || chown nobody:nogroup "$json"
+kept=$(stat -c '%a %U %G' "$json")
 audit "$DLAUDITM" 'C\nF\nC\n\n\n' --json "$json"
 jq -e '.end.how == "normal"' "$json" >/dev/null || fail "the old document was not replaced"
 leftover=$(find "$scratch" -maxdepth 1 -name '.run.json*')
 [[ -z "$leftover" ]] || fail "left beside the document: $leftover"
+[[ $(stat -c '%a %U %G' "$json") == "$kept" ]] ||
+  fail "the document is $(stat -c '%a %U %G' "$json"), the old one was $kept"
 
 ## A document that cannot be written stops the program before the console.
 status=0
@@ -185,11 +191,15 @@ for target in BBS.ERR DIR01 "$scratch/c/../c/dir02" "$scratch/d/NEW.TXT"; do
   audit "$DLAUDITM" 'C\nF\nC\n\n\n' --drive "D=$scratch/d" --json "$target"
   expect_status 2
   [[ ! -s "$scratch/transcript" ]] || fail "--json $target showed the console"
-  grep -q "is a file of drive" "$scratch/stderr" || fail "--json $target: $(cat "$scratch/stderr")"
+  grep -q "file of drive" "$scratch/stderr" || fail "--json $target: $(cat "$scratch/stderr")"
 done
 [[ ! -e "$scratch/c/BBS.ERR" ]] || fail "a refused --json still ran"
-audit "$DLAUDITM" 'C\nF\nC\n\n\n' --json audit.json
-expect_status 0
-jq -e '.end.how == "normal"' "$scratch/c/audit.json" >/dev/null || fail "no audit.json beside the board"
+## The next run replaces it again: the drive does not show it either.
+for run in first next; do
+  audit "$DLAUDITM" 'C\nF\nC\n\n\n' --json audit.json
+  expect_status 0
+  jq -e '.end.how == "normal"' "$scratch/c/audit.json" >/dev/null ||
+    fail "no audit.json beside the board after the $run run"
+done
 
 finish
