@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "host/fat/descriptor.h"
+
 namespace dl::host::fat {
 
 class ImageFile {
  public:
   // Raises what opening a drive's directory would (71 for a missing file).
   explicit ImageFile(const std::string& path);
-  ~ImageFile();
-  ImageFile(const ImageFile&) = delete;
-  ImageFile& operator=(const ImageFile&) = delete;
 
   std::uint64_t size() const { return size_; }
   // Reads exactly `count` bytes at `offset`. Bytes beyond the end of the image
@@ -21,7 +20,7 @@ class ImageFile {
   void read(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
 
  private:
-  int fd_;
+  Descriptor descriptor_;
   std::uint64_t size_ = 0;
 };
 
