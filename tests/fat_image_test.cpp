@@ -1,8 +1,12 @@
 #include "support/fat_image.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -412,6 +416,66 @@ TEST(ImageDrive, DamagedPartitionTablesAreMediaErrors) {
     EXPECT_EQ(code_of([&] { drive_of(dir, c.bytes, {}, c.partition).list(); }), kDiskMediaError)
         << c.what;
   }
+}
+
+// Sets the modification time of the file at `path`.
+void set_modified(const std::string& path, const timespec& modified) {
+  const timespec times[2] = {{0, UTIME_OMIT}, modified};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+timespec modified_of(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mtim;
+}
+
+TEST(ImageDrive, MountsAgainOnlyWhenTheImageFileChanges) {
+  // Two volumes of one size, each holding one file of its own.
+  FatImage first_image(FatImage::Type::Fat12);
+  first_image.add_entry(0, "FIRST      ", kFile, 2, 5);
+  first_image.chain({2});
+  first_image.put_cluster(2, "first");
+  const std::string first = first_image.bytes();
+  const std::string second = volume_with("SECOND     ");
+  ASSERT_EQ(first.size(), second.size());
+  TempDirectory dir;
+  const std::string path = dir / "board.img";
+  ImageDrive drive = drive_of(dir, first);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"FIRST"});
+
+  // Written over in place, size and time as they were: the same file as far
+  // as the drive can tell, so it is not read again.
+  const timespec modified = modified_of(path);
+  write_host_file(path, second);
+  set_modified(path, modified);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"FIRST"});
+  EXPECT_TRUE(drive.exists("FIRST"));
+
+  // Its time changed: mounted afresh, for every call.
+  set_modified(path, {modified.tv_sec + 1, modified.tv_nsec});
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"SECOND"});
+  EXPECT_FALSE(drive.exists("FIRST"));
+  EXPECT_NE(drive.open("SECOND", Access::Read), nullptr);
+
+  // Another file put in its place, of the same size and time: mounted afresh.
+  write_host_file(dir / "new.img", first);
+  set_modified(dir / "new.img", modified_of(path));
+  ASSERT_EQ(std::rename((dir / "new.img").c_str(), path.c_str()), 0);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"FIRST"});
+  std::unique_ptr<BlockFile> file = drive.open("FIRST", Access::Read);
+
+  // Gone, back, cut short: each call meets the image as it is now, and a
+  // failed mount is met again; a file opened before reads on.
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_CODE(kDiskNotReady, drive.list());
+  EXPECT_CODE(kDiskNotReady, drive.exists("FIRST"));
+  write_host_file(path, second);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"SECOND"});
+  ASSERT_EQ(::truncate(path.c_str(), 256), 0);
+  EXPECT_CODE(kDiskMediaError, drive.list());
+  EXPECT_CODE(kDiskMediaError, drive.open("SECOND", Access::Read));
+  EXPECT_EQ(read_all(*file), "first");
 }
 
 TEST(ImageLocation, Selectors) {

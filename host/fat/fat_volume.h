@@ -28,6 +28,8 @@ class FatVolume {
   FatVolume(const std::string& path, int partition);
 
   const BootSector& boot() const { return location_.boot; }
+  // The image file as it was when the volume was read from it.
+  const ImageIdentity& identity() const { return image_.identity(); }
 
   // Whether `cluster` is one of the volume's data clusters.
   bool is_data_cluster(std::uint32_t cluster) const;
