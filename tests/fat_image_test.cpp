@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -220,6 +221,60 @@ TEST(ImageDrive, ReadsAFragmentedChainUpToTheSize) {
   EXPECT_EQ(file->read_at(500, bytes, 20), 20u) << "backwards, across a cluster edge";
   EXPECT_EQ(part, content.substr(500, 20));
   file->close();
+}
+
+// The read calls (read, pread, ...) this process has made, as the kernel
+// counts them; none where it does not say.
+std::optional<std::uint64_t> read_calls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "syscr:") return value;
+  }
+  return std::nullopt;
+}
+
+// The read calls that `body` makes, less those of looking at the count.
+std::uint64_t reads_during(const std::function<void()>& body) {
+  const std::uint64_t idle_start = *read_calls();
+  const std::uint64_t idle_end = *read_calls();
+  const std::uint64_t start = *read_calls();
+  body();
+  const std::uint64_t end = *read_calls();
+  return end - start - (idle_end - idle_start);
+}
+
+TEST(ImageDrive, ReadsClustersThatFollowOneAnotherInOneRead) {
+  if (!read_calls()) GTEST_SKIP() << "the kernel counts no read calls here (/proc/self/io)";
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> chain;
+    std::uint64_t reads;
+  };
+  const Case cases[] = {
+      {"one run", {4, 5, 6, 7}, 1},
+      {"two runs", {4, 5, 9, 10}, 2},
+      {"a run going backwards", {7, 6, 5, 4}, 4},
+      {"no two in a row", {4, 6, 8, 10}, 4},
+  };
+  const std::string content = pattern(3 * 512 + 100, 'k');
+  for (const Case& c : cases) {
+    FatImage image(FatImage::Type::Fat12);
+    image.add_entry(0, "DATA       ", kFile, c.chain[0],
+                    static_cast<std::uint32_t>(content.size()));
+    for (std::size_t i = 0; i < c.chain.size(); ++i) {
+      image.set_fat(c.chain[i], i + 1 < c.chain.size() ? c.chain[i + 1] : image.end_of_chain());
+      image.put_cluster(c.chain[i], content.substr(i * 512, 512));
+    }
+    TempDirectory dir;
+    ImageDrive drive = drive_of(dir, image.bytes());
+    std::unique_ptr<BlockFile> file = drive.open("DATA", Access::Read);
+    ASSERT_NE(file, nullptr) << c.what;
+    std::string bytes;
+    EXPECT_EQ(reads_during([&] { bytes = read_all(*file); }), c.reads) << c.what;
+    EXPECT_EQ(bytes, content) << c.what;
+  }
 }
 
 TEST(ImageDrive, TheClusterHighWordCountsOnFat32Only) {
