@@ -30,6 +30,9 @@
 #   peak memory at 32,767 files under 16 MB
 #   --same-content at most 1.3x a cat of the same files (bench/same-content.sh,
 #   on a board of its own)
+#   --same-content on a 10,000-file FAT32 image at most 1.5x the same files in
+#   a directory, and from 5,000 to 10,000 files at most 2.3x
+#   (bench/image-content.sh, on boards of their own)
 # Exit status: 0 every target met, 1 a target missed or not measured, 2 a run
 # failed or reported wrongly.
 set -euo pipefail
@@ -253,4 +256,11 @@ content=0
 bench/same-content.sh 10 "$bin" || content=$?
 target "$( ((content == 0)) && echo yes || echo no)" \
   "--same-content at most 1.3x a cat of the same files (bench/same-content.sh)"
+
+# The content checks on FAT32 images (5,000 and 10,000 files).
+echo
+image=0
+bench/image-content.sh 10 "$bin" || image=$?
+target "$( ((image == 0)) && echo yes || echo no)" \
+  "--same-content on FAT32 images within 1.5x a directory, 2.3x from 5,000 to 10,000 files (bench/image-content.sh)"
 exit "$verdict"

@@ -1,8 +1,13 @@
 #include "support/fat_image.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -216,6 +221,60 @@ TEST(ImageDrive, ReadsAFragmentedChainUpToTheSize) {
   EXPECT_EQ(file->read_at(500, bytes, 20), 20u) << "backwards, across a cluster edge";
   EXPECT_EQ(part, content.substr(500, 20));
   file->close();
+}
+
+// The read calls (read, pread, ...) this process has made, as the kernel
+// counts them; none where it does not say.
+std::optional<std::uint64_t> read_calls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "syscr:") return value;
+  }
+  return std::nullopt;
+}
+
+// The read calls that `body` makes, less those of looking at the count.
+std::uint64_t reads_during(const std::function<void()>& body) {
+  const std::uint64_t idle_start = *read_calls();
+  const std::uint64_t idle_end = *read_calls();
+  const std::uint64_t start = *read_calls();
+  body();
+  const std::uint64_t end = *read_calls();
+  return end - start - (idle_end - idle_start);
+}
+
+TEST(ImageDrive, ReadsClustersThatFollowOneAnotherInOneRead) {
+  if (!read_calls()) GTEST_SKIP() << "the kernel counts no read calls here (/proc/self/io)";
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> chain;
+    std::uint64_t reads;
+  };
+  const Case cases[] = {
+      {"one run", {4, 5, 6, 7}, 1},
+      {"two runs", {4, 5, 9, 10}, 2},
+      {"a run going backwards", {7, 6, 5, 4}, 4},
+      {"no two in a row", {4, 6, 8, 10}, 4},
+  };
+  const std::string content = pattern(3 * 512 + 100, 'k');
+  for (const Case& c : cases) {
+    FatImage image(FatImage::Type::Fat12);
+    image.add_entry(0, "DATA       ", kFile, c.chain[0],
+                    static_cast<std::uint32_t>(content.size()));
+    for (std::size_t i = 0; i < c.chain.size(); ++i) {
+      image.set_fat(c.chain[i], i + 1 < c.chain.size() ? c.chain[i + 1] : image.end_of_chain());
+      image.put_cluster(c.chain[i], content.substr(i * 512, 512));
+    }
+    TempDirectory dir;
+    ImageDrive drive = drive_of(dir, image.bytes());
+    std::unique_ptr<BlockFile> file = drive.open("DATA", Access::Read);
+    ASSERT_NE(file, nullptr) << c.what;
+    std::string bytes;
+    EXPECT_EQ(reads_during([&] { bytes = read_all(*file); }), c.reads) << c.what;
+    EXPECT_EQ(bytes, content) << c.what;
+  }
 }
 
 TEST(ImageDrive, TheClusterHighWordCountsOnFat32Only) {
@@ -473,6 +532,66 @@ TEST(ImageDrive, OnlyTheWayToTheChosenPartitionIsJudged) {
         << c.what;
     EXPECT_EQ(listed, std::vector<std::string>{c.listed}) << c.what;
   }
+}
+
+// Sets the modification time of the file at `path`.
+void set_modified(const std::string& path, const timespec& modified) {
+  const timespec times[2] = {{0, UTIME_OMIT}, modified};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+timespec modified_of(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mtim;
+}
+
+TEST(ImageDrive, MountsAgainOnlyWhenTheImageFileChanges) {
+  // Two volumes of one size, each holding one file of its own.
+  FatImage first_image(FatImage::Type::Fat12);
+  first_image.add_entry(0, "FIRST      ", kFile, 2, 5);
+  first_image.chain({2});
+  first_image.put_cluster(2, "first");
+  const std::string first = first_image.bytes();
+  const std::string second = volume_with("SECOND     ");
+  ASSERT_EQ(first.size(), second.size());
+  TempDirectory dir;
+  const std::string path = dir / "board.img";
+  ImageDrive drive = drive_of(dir, first);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"FIRST"});
+
+  // Written over in place, size and time as they were: the same file as far
+  // as the drive can tell, so it is not read again.
+  const timespec modified = modified_of(path);
+  write_host_file(path, second);
+  set_modified(path, modified);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"FIRST"});
+  EXPECT_TRUE(drive.exists("FIRST"));
+
+  // Its time changed: mounted afresh, for every call.
+  set_modified(path, {modified.tv_sec + 1, modified.tv_nsec});
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"SECOND"});
+  EXPECT_FALSE(drive.exists("FIRST"));
+  EXPECT_NE(drive.open("SECOND", Access::Read), nullptr);
+
+  // Another file put in its place, of the same size and time: mounted afresh.
+  write_host_file(dir / "new.img", first);
+  set_modified(dir / "new.img", modified_of(path));
+  ASSERT_EQ(std::rename((dir / "new.img").c_str(), path.c_str()), 0);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"FIRST"});
+  std::unique_ptr<BlockFile> file = drive.open("FIRST", Access::Read);
+
+  // Gone, back, cut short: each call meets the image as it is now, and a
+  // failed mount is met again; a file opened before reads on.
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_CODE(kDiskNotReady, drive.list());
+  EXPECT_CODE(kDiskNotReady, drive.exists("FIRST"));
+  write_host_file(path, second);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"SECOND"});
+  ASSERT_EQ(::truncate(path.c_str(), 256), 0);
+  EXPECT_CODE(kDiskMediaError, drive.list());
+  EXPECT_CODE(kDiskMediaError, drive.open("SECOND", Access::Read));
+  EXPECT_EQ(read_all(*file), "first");
 }
 
 TEST(ImageLocation, Selectors) {

@@ -41,9 +41,18 @@ std::size_t FatFile::read_at(std::uint64_t offset, std::uint8_t* bytes, std::siz
   std::size_t done = 0;
   while (done < count) {
     seek_cluster(offset + done);
+    const std::uint32_t first = cursor_cluster_;
     const auto within = static_cast<std::uint32_t>((offset + done) % cluster_bytes);
-    const std::size_t part = std::min<std::size_t>(count - done, cluster_bytes - within);
-    volume_->read_cluster(cursor_cluster_, within, bytes + done, part);
+    std::size_t part = std::min<std::size_t>(count - done, cluster_bytes - within);
+    // Clusters that follow one another on the volume are read as one run.
+    while (done + part < count) {
+      const std::uint32_t next = volume_->next_cluster(cursor_cluster_);
+      if (next != cursor_cluster_ + 1) break;
+      cursor_cluster_ = next;
+      ++cursor_index_;
+      part += std::min<std::size_t>(count - done - part, cluster_bytes);
+    }
+    volume_->read_clusters(first, within, bytes + done, part);
     done += part;
   }
   return done;

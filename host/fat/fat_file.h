@@ -1,5 +1,6 @@
 // A file of a FAT volume, open for reading: its cluster chain, bounded by the
-// size its directory entry gives.
+// size its directory entry gives. A read takes each run of clusters that follow
+// one another on the volume in one read of the image.
 #pragma once
 
 #include <cstddef>

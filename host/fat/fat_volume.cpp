@@ -81,11 +81,12 @@ std::uint64_t FatVolume::chain_length(std::uint32_t first) {
   return length;
 }
 
-void FatVolume::read_cluster(std::uint32_t cluster, std::uint32_t offset, std::uint8_t* bytes,
-                             std::size_t count) {
-  assert(is_data_cluster(cluster) && offset + count <= boot().cluster_bytes);
+void FatVolume::read_clusters(std::uint32_t first, std::uint32_t offset, std::uint8_t* bytes,
+                              std::size_t count) {
+  assert(is_data_cluster(first) && count > 0);
+  assert((offset + count - 1) / boot().cluster_bytes < boot().cluster_count - (first - 2));
   image_.read(location_.offset + boot().data_offset +
-                  std::uint64_t{cluster - 2} * boot().cluster_bytes + offset,
+                  std::uint64_t{first - 2} * boot().cluster_bytes + offset,
               bytes, count);
 }
 
@@ -112,7 +113,7 @@ std::vector<DirectoryEntry> FatVolume::read_directory(std::uint32_t first_cluste
   if (!is_data_cluster(cluster)) raise(kDiskMediaError);
   std::vector<std::uint8_t> bytes(boot().cluster_bytes);
   while (cluster != 0) {
-    read_cluster(cluster, 0, bytes.data(), bytes.size());
+    read_clusters(cluster, 0, bytes.data(), bytes.size());
     if (take(bytes)) break;
     cluster = next_cluster(cluster);
   }

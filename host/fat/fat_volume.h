@@ -28,6 +28,8 @@ class FatVolume {
   FatVolume(const std::string& path, int partition);
 
   const BootSector& boot() const { return location_.boot; }
+  // The image file as it was when the volume was read from it.
+  const ImageIdentity& identity() const { return image_.identity(); }
 
   // Whether `cluster` is one of the volume's data clusters.
   bool is_data_cluster(std::uint32_t cluster) const;
@@ -37,9 +39,10 @@ class FatVolume {
   // The number of clusters in the chain that starts at data cluster `first`;
   // 72 when the chain loops.
   std::uint64_t chain_length(std::uint32_t first);
-  // Reads `count` bytes at `offset` inside data cluster `cluster`.
-  void read_cluster(std::uint32_t cluster, std::uint32_t offset, std::uint8_t* bytes,
-                    std::size_t count);
+  // Reads `count` bytes at `offset` inside the run of consecutive data
+  // clusters that starts at `first`, in one read of the image.
+  void read_clusters(std::uint32_t first, std::uint32_t offset, std::uint8_t* bytes,
+                     std::size_t count);
 
   // The entries of a directory in the order they are stored, up to its end
   // entry (which is not among them). `first_cluster` 0 is the root directory.

@@ -10,31 +10,39 @@
 #include "host/host_error.h"
 
 namespace dl::host::fat {
+namespace {
 
-ImageFile::ImageFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
-  if (fd_ < 0) raise(error_code_for(HostOp::List, errno));
-  struct stat status {};
-  if (::fstat(fd_, &status) != 0) {
-    int error_number = errno;
-    ::close(fd_);
-    raise(error_code_for(HostOp::List, error_number));
-  }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd_);
-    // Something else put in the image's place is no drive at all.
-    raise(kDiskNotReady);
-  }
-  size_ = static_cast<std::uint64_t>(status.st_size);
+ImageIdentity identity_of(const struct stat& status) {
+  return ImageIdentity{
+      static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+      static_cast<std::uint64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+      static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
 
-ImageFile::~ImageFile() { ::close(fd_); }
+}  // namespace
+
+std::optional<ImageIdentity> identity_at(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identity_of(status);
+}
+
+ImageFile::ImageFile(const std::string& path)
+    : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
+  if (descriptor_.get() < 0) raise(error_code_for(HostOp::List, errno));
+  struct stat status {};
+  if (::fstat(descriptor_.get(), &status) != 0) raise(error_code_for(HostOp::List, errno));
+  // Something else put in the image's place is no drive at all.
+  if (!S_ISREG(status.st_mode)) raise(kDiskNotReady);
+  identity_ = identity_of(status);
+}
 
 void ImageFile::read(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
-  if (offset > size_ || count > size_ - offset) raise(kDiskMediaError);
+  if (offset > size() || count > size() - offset) raise(kDiskMediaError);
   std::size_t done = 0;
   while (done < count) {
-    ssize_t got = ::pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
+    ssize_t got =
+        ::pread(descriptor_.get(), bytes + done, count - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       raise(error_code_for(HostOp::Read, errno));

@@ -3,26 +3,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "host/fat/descriptor.h"
+
 namespace dl::host::fat {
+
+// What tells one state of an image file from another: a file put in the
+// image's place differs in its device or inode, and writing to the image
+// changes its modification time (and mostly its size).
+struct ImageIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+
+  bool operator==(const ImageIdentity&) const = default;
+};
+
+// The identity of the file at `path` now; none when the host cannot say (the
+// file is gone, or was never there).
+std::optional<ImageIdentity> identity_at(const std::string& path);
 
 class ImageFile {
  public:
   // Raises what opening a drive's directory would (71 for a missing file).
   explicit ImageFile(const std::string& path);
-  ~ImageFile();
-  ImageFile(const ImageFile&) = delete;
-  ImageFile& operator=(const ImageFile&) = delete;
 
-  std::uint64_t size() const { return size_; }
+  // The file as it was when it was opened.
+  const ImageIdentity& identity() const { return identity_; }
+  std::uint64_t size() const { return identity_.size; }
   // Reads exactly `count` bytes at `offset`. Bytes beyond the end of the image
   // are a damaged image: 72 "Disk Media Error", as is a host read error.
   void read(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
 
  private:
-  int fd_;
-  std::uint64_t size_ = 0;
+  Descriptor descriptor_;
+  ImageIdentity identity_;
 };
 
 }  // namespace dl::host::fat

@@ -61,7 +61,7 @@ void exercise(fat::ImageDrive& drive) {
   for (const std::string& name : names) {
     if (name.size() > 12) std::abort();
   }
-  // Every open reads the directory again: a few names show what all would.
+  // A few names show what all would: each open walks its own chain.
   if (names.size() > 32) names.resize(32);
   for (const std::string& name : names) {
     try {
