@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "host/cp437.h"
 #include "host/disk.h"
+#include "host/fatal_signals.h"
 #include "host/held_signals.h"
 #include "host/replacing_file.h"
 #include "scan/file_key.h"
@@ -185,7 +186,7 @@ nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const Te
   return found == drive_names->second.end() ? Json() : host_text(found->second);
 }
 
-void JsonReport::finding(const Finding& finding, const TextValue& line) {
+void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
   Json element = {{"kind", kind_name(finding.kind)}};
   if (finding.kind == FindingKind::NotVisible) {
     element["drive"] = board_text(finding.drive);
@@ -216,9 +217,14 @@ void JsonReport::finding(const Finding& finding, const TextValue& line) {
     }
     element["text"] = board_text(line);
   }
-  std::string text = dump(element);
+  coming_finding_ = dump(element);
+}
+
+void JsonReport::finding(const Finding& finding, const TextValue& line) {
+  if (coming_finding_.empty()) finding_coming(finding, line);
   host::HeldSignals held;
-  append_element(findings_text_, text);
+  append_element(findings_text_, coming_finding_);
+  coming_finding_.clear();
 }
 
 int JsonReport::commit(std::string_view end) noexcept {
@@ -251,10 +257,18 @@ void JsonReport::ended(const ProgramEnd& end, int exit_status) {
   }
   how["exit_status"] = exit_status;
   int error = commit("\n],\n\"end\":" + dump(how) + "}\n");
-  if (error != 0) failure_ = std::strerror(error);
+  if (error != 0) {
+    failure_ = std::strerror(error);
+  } else {
+    written_status_ = exit_status;
+  }
 }
 
 void JsonReport::write_at_signal(int signal) noexcept {
+  if (written_status_ >= 0) {
+    host::exit_at_fatal_signal(written_status_);
+    return;
+  }
   std::array<char, 16> signal_buffer;
   std::array<char, 16> status_buffer;
   std::array<char, 96> end;
