@@ -56,6 +56,7 @@ const char* kind_name(FindingKind kind) {
     case FindingKind::NotVisible: return "not_visible";
     case FindingKind::SameContent: return "same_content";
     case FindingKind::EmptyOnDisk: return "empty_on_disk";
+    case FindingKind::NotReadable: return "not_readable";
   }
   return "";
 }
