@@ -104,7 +104,7 @@ std::unique_ptr<JsonReport> JsonReport::create(const std::string& path, const He
 
 JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading& heading,
                        host::Disk& disk)
-    : file_(std::move(file)), disk_(disk) {
+    : file_(std::move(file)), disk_(disk), drives_(heading.drives) {
   Json drives = Json::object();
   for (char letter = host::kFirstDrive; letter <= host::kLastDrive; ++letter) {
     if (heading.drives.has(letter)) {
@@ -255,6 +255,10 @@ void JsonReport::ended(const ProgramEnd& end, int exit_status) {
   if (end.how == RunEnd::Error || end.how == RunEnd::FailureStop) {
     how["code"] = end.code;
     how["step"] = end.step;
+    if (end.code == kDiskNotReady && end.drive != 0) {
+      how["drive"] = std::string(1, end.drive);
+      how["directory"] = drives_.has(end.drive) ? host_text(drives_.directory(end.drive)) : Json();
+    }
   }
   how["exit_status"] = exit_status;
   int error = commit("\n],\n\"end\":" + dump(how) + "}\n");

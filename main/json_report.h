@@ -12,6 +12,11 @@
 //                 "line":3,"text":"OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK"}, ...],
 //    "end":{"how":"normal","exit_status":0}}
 //
+// An end by error 71 "Disk not Ready" also names the drive and what it is
+// mapped to, when the failure tells the drive (null for an unmapped letter):
+//    "end":{"how":"error","code":71,"step":110,"drive":"D","directory":"/mnt/cd",
+//           "exit_status":1}
+//
 // Board text (keys, listing names, answers) is code page 437 and written as
 // UTF-8; host names and directories are taken as UTF-8 when they are, else as
 // code page 437. An answer not given yet is null, and so is "files" until the
@@ -89,6 +94,7 @@ class JsonReport : public RunListener {
 
   std::unique_ptr<host::ReplacingFile> file_;
   host::Disk& disk_;
+  host::DriveMap drives_;
   std::string heading_;
   std::map<Answer, TextValue> answers_;
   std::string answers_text_;
