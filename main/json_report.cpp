@@ -222,7 +222,7 @@ void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
 }
 
 void JsonReport::finding(const Finding& finding, const TextValue& line) {
-  if (coming_finding_.empty()) finding_coming(finding, line);
+  if (coming_finding_.empty()) finding_coming(finding, line);  // not told it was coming
   host::HeldSignals held;
   append_element(findings_text_, coming_finding_);
   coming_finding_.clear();

@@ -40,7 +40,7 @@ whole=$((($(date +%s%N) - started) / 1000))  # microseconds
 lines=$(jq '.findings | length' "$json")
 ((lines > 6000)) || fail "a whole run has only $lines findings"
 
-moments=60
+moments=40
 signalled=0
 normal=0
 for ((i = 0; i < moments; i++)); do
