@@ -26,11 +26,13 @@ void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStor
   std::vector<CatalogueEntry> entries;
   std::vector<StoredFile> files;
   std::vector<std::optional<std::uint64_t>> sizes;
+  std::vector<Reading> readings;
   at(1410, [&] {
     guard_memory(kOutOfMemory, [&] {
       entries.reserve(static_cast<std::size_t>(count));
       files.reserve(static_cast<std::size_t>(count));
       sizes.reserve(static_cast<std::size_t>(count));
+      readings.reserve(static_cast<std::size_t>(count));
     });
   });
   for (int position = 1; position <= count; ++position) {
@@ -41,7 +43,9 @@ void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStor
       // The scan found the file by the drive's letter in either case.
       StoredFile file{static_cast<char>(ascii_upper(static_cast<unsigned char>(entry.drive[0]))),
                       dos_name_of_key(entry.key)};
-      sizes.push_back(reader.size_of(file));
+      const FileSize size = reader.size_of(file);
+      sizes.push_back(size.reading == Reading::Readable ? std::optional(size.bytes) : std::nullopt);
+      readings.push_back(size.reading);
       files.push_back(std::move(file));
       entries.push_back(std::move(entry));
     });
@@ -65,7 +69,9 @@ void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStor
   for (std::size_t file = 0; file < entries.size(); ++file) {
     at(1440, [&] {
       const CatalogueEntry& entry = entries[file];
-      if (checks.empty && sizes[file] == std::uint64_t{0}) {
+      if (readings[file] == Reading::NotReadable) {
+        findings.record({.kind = FindingKind::NotReadable, .key = entry.key, .drive = entry.drive});
+      } else if (checks.empty && sizes[file] == std::uint64_t{0}) {
         findings.record({.kind = FindingKind::EmptyOnDisk, .key = entry.key, .drive = entry.drive});
       } else if (earliest[file] >= 0) {
         const CatalogueEntry& earlier = entries[static_cast<std::size_t>(earliest[file])];

@@ -4,7 +4,9 @@
 //   --same-content  every file whose bytes equal an earlier "... SAME CONTENT AS ..."
 //                   file's, naming the earliest
 // in catalogue order, after the "NOT FOUND IN DIR" lines. Files of 0 bytes are
-// never the same content. A file that has gone since the scan is passed over.
+// never the same content. A file that has gone since the scan is passed over;
+// one that this user may not read gets its own line instead, under either
+// option, "... NOT READABLE" (finding.h), and takes no part in the comparing.
 //
 // Steps: 1400 the screen line "COMPARING CONTENTS" (--same-content only; on a
 // live screen the files done are counted after it), 1410 the size of each

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "base/failure.h"
 #include "host/disk.h"
@@ -12,19 +13,29 @@ namespace dl {
 
 ContentReader::ContentReader(host::Disk& disk) : disk_(disk) {}
 
-std::optional<std::uint64_t> ContentReader::size_of(const StoredFile& file) {
-  std::unique_ptr<host::BlockFile> opened =
-      disk_.open(file.drive, file.dos_name, host::Access::Read);
-  if (!opened) return std::nullopt;
-  std::uint64_t size = opened->size();
-  opened->close();
-  return size;
+ContentReader::Opened ContentReader::open(const StoredFile& file) {
+  try {
+    std::unique_ptr<host::BlockFile> opened =
+        disk_.open(file.drive, file.dos_name, host::Access::Read);
+    return {opened ? Reading::Readable : Reading::Gone, std::move(opened)};
+  } catch (const Failure& failure) {
+    // What a file that is there but may not be read gives (host_error.h).
+    if (failure.code != kFileNotFound) throw;
+    return {Reading::NotReadable, nullptr};
+  }
+}
+
+FileSize ContentReader::size_of(const StoredFile& file) {
+  Opened opened = open(file);
+  if (!opened.file) return {opened.reading, 0};
+  std::uint64_t size = opened.file->size();
+  opened.file->close();
+  return {Reading::Readable, size};
 }
 
 std::optional<ContentHash> ContentReader::hash_of(const StoredFile& file) {
   make_buffers();
-  std::unique_ptr<host::BlockFile> opened =
-      disk_.open(file.drive, file.dos_name, host::Access::Read);
+  std::unique_ptr<host::BlockFile> opened = open(file).file;
   if (!opened) return std::nullopt;
   XXH3_state_t* state = hash_state();
   XXH3_128bits_reset(state);
@@ -59,8 +70,7 @@ bool ContentReader::same_bytes(const StoredFile& first, const StoredFile& second
 std::optional<ContentReader::Piece> ContentReader::read_piece(const StoredFile& file,
                                                               std::uint64_t offset,
                                                               std::vector<std::uint8_t>& buffer) {
-  std::unique_ptr<host::BlockFile> opened =
-      disk_.open(file.drive, file.dos_name, host::Access::Read);
+  std::unique_ptr<host::BlockFile> opened = open(file).file;
   if (!opened) return std::nullopt;
   std::size_t got = opened->read_at(offset, buffer.data(), buffer.size());
   bool last = got < buffer.size() || offset + got >= opened->size();

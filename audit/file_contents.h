@@ -2,9 +2,9 @@
 // pieces, one file open at a time, in memory that does not grow with the
 // files: two buffers of one piece each.
 //
-// A file that has gone since the scan (or that is no longer a regular file)
-// has no size and no hash, and holds the same bytes as no other file. Every
-// other failure of the disk is raised.
+// A file that has gone since the scan (or that is no longer a regular file),
+// and one that this user may not read, has no size and no hash, and holds the
+// same bytes as no other file. Every other failure of the disk is raised.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +19,9 @@ struct XXH3_state_s;
 namespace dl {
 
 namespace host {
+class BlockFile;
 class Disk;
-}
+}  // namespace host
 
 // A file as the Disk knows it.
 struct StoredFile {
@@ -36,13 +37,26 @@ struct ContentHash {
   auto operator<=>(const ContentHash&) const = default;
 };
 
+// How a file stands when it is opened for reading.
+enum class Reading {
+  Readable,
+  Gone,         // no such visible file any more
+  NotReadable,  // there, but its permissions keep this user out
+};
+
+struct FileSize {
+  Reading reading = Reading::Gone;
+  std::uint64_t bytes = 0;  // Readable only
+  bool operator==(const FileSize&) const = default;
+};
+
 class ContentReader {
  public:
   static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
   explicit ContentReader(host::Disk& disk);
 
-  std::optional<std::uint64_t> size_of(const StoredFile& file);
+  FileSize size_of(const StoredFile& file);
   // The file read once from start to end.
   std::optional<ContentHash> hash_of(const StoredFile& file);
   // Compares the files a piece at a time, reading a piece of one, then the
@@ -56,6 +70,12 @@ class ContentReader {
     bool last;  // nothing of the file lies beyond it
   };
 
+  struct Opened {
+    Reading reading;
+    std::unique_ptr<host::BlockFile> file;  // Readable only
+  };
+
+  Opened open(const StoredFile& file);
   std::optional<Piece> read_piece(const StoredFile& file, std::uint64_t offset,
                                   std::vector<std::uint8_t>& buffer);
   void make_buffers();

@@ -34,6 +34,8 @@ TextValue report_line(const Finding& finding) {
     }
     case FindingKind::EmptyOnDisk:
       return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " EMPTY ON DISK");
+    case FindingKind::NotReadable:
+      return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " NOT READABLE");
     case FindingKind::NotVisible:
       return join(join(join(join(printable(finding.host_name), "  ON DRIVE "), finding.drive),
                        " NOT VISIBLE: "),

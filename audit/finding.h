@@ -12,6 +12,7 @@
 //   SameContent        K + "  ON DRIVE " + X + " SAME CONTENT AS " + K2 + " ON DRIVE "
 //                      + X2, K2 and X2 the earliest file of the same bytes
 //   EmptyOnDisk        K + "  ON DRIVE " + X + " EMPTY ON DISK"
+//   NotReadable        K + "  ON DRIVE " + X + " NOT READABLE"
 #pragma once
 
 #include <string>
@@ -28,6 +29,7 @@ enum class FindingKind {
   NotVisible,
   SameContent,
   EmptyOnDisk,
+  NotReadable,  // a content check could not read the file
 };
 
 // What a finding says. Each kind fills the members named beside them; "the

@@ -1,7 +1,9 @@
 #include "audit/findings.h"
 
 #include <cassert>
+#include <optional>
 
+#include "host/held_signals.h"
 #include "services/report_channel.h"
 
 namespace dl {
@@ -12,6 +14,13 @@ void Findings::add_listener(FindingListener& listener) { listeners_.push_back(&l
 
 void Findings::record(const Finding& finding) {
   TextValue line = report_line(finding);
+  if (listeners_.empty()) {
+    report_.line(line);
+    return;
+  }
+  for (FindingListener* listener : listeners_) listener->finding_coming(finding, line);
+  std::optional<host::HeldSignals> held;
+  if (report_.to_file()) held.emplace(host::signals_from_outside());
   report_.line(line);
   for (FindingListener* listener : listeners_) listener->finding(finding, line);
 }

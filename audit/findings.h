@@ -1,6 +1,21 @@
 // Where the audit's findings go: each one's report line to the report channel,
-// then the finding itself to every listener the run was built with (the JSON
+// and the finding itself to every listener the run was built with (the JSON
 // document of --json). Listeners also hear of each listing as it is checked.
+//
+// A listener keeps a finding once its line is written, so that a signal that
+// ends the run leaves the listener's findings and the report's lines the same:
+//   1. finding_coming(): the listener makes ready what it will keep;
+//   2. the report line is written;
+//   3. finding(): the listener keeps it.
+// With the report file, 2 and 3 run with the signals from outside held
+// (held_signals.h): a signal that comes meanwhile is handled after 3, so the
+// line is in the file (its end as the signal's cleanup writes it,
+// text_writer.h) exactly when the finding is kept. A line to the file costs a
+// block write to the disk at most, which a signal would not cut short anyway,
+// so the hold keeps no signal waiting longer than that write. A line to the
+// printer or the screen can wait on its device, the printer up to its time
+// limit, and is not held: a signal while it goes out leaves the listener
+// without that finding, though part or all of its line may be out.
 //
 // Without listeners the report channel gets exactly the lines it always got,
 // so a run without options is the run of the program itself.
@@ -31,7 +46,15 @@ class FindingListener {
   // The listing being checked has one more naming line.
   virtual void naming_line() = 0;
   virtual void listing_ended(ListingResult result) = 0;
-  // After its report line, `line`, was written.
+  // Before the finding's report line, `line`, goes out: what finding() will
+  // keep is made ready here, and nothing is kept yet. A finding whose line
+  // cannot be written gets no finding(); the next finding_coming() replaces it.
+  virtual void finding_coming(const Finding& finding, const TextValue& line) {
+    (void)finding;
+    (void)line;
+  }
+  // After its report line was written; with the report file, with signals
+  // held, so it is to be short.
   virtual void finding(const Finding& finding, const TextValue& line) = 0;
 };
 
@@ -42,8 +65,8 @@ class Findings {
   void add_listener(FindingListener& listener);
 
   // Writes the finding's report line (raising what the report channel
-  // raises), then hands the finding to the listeners. A finding whose line
-  // could not be written reaches no listener.
+  // raises) and hands the finding to the listeners, as above. A finding whose
+  // line could not be written is kept by no listener.
   void record(const Finding& finding);
 
   void listing_begun(const TextValue& listing_name);

@@ -20,6 +20,9 @@ struct Failure {
   ErrorCode code;
   bool attributed = false;
   StepNumber step = 0;
+  // 71 "Disk not Ready": the letter of the drive that is not, filled in by the
+  // innermost `on_drive()` it passes through; 0 when no drive is known.
+  char drive = 0;
 };
 
 // Abandons the running operation with `code`. Never returns.
@@ -37,6 +40,18 @@ decltype(auto) at(StepNumber step, Body&& body) {
       failure.attributed = true;
       failure.step = step;
     }
+    throw;
+  }
+}
+
+// Runs `body` as an operation of drive `letter`: a 71 "Disk not Ready" raised
+// inside it that names no drive yet names this one.
+template <typename Body>
+decltype(auto) on_drive(char letter, Body&& body) {
+  try {
+    return body();
+  } catch (Failure& failure) {
+    if (failure.code == kDiskNotReady && failure.drive == 0) failure.drive = letter;
     throw;
   }
 }
@@ -72,9 +87,11 @@ enum class RunEnd {
 struct ProgramEnd {
   int status;
   RunEnd how = RunEnd::Normal;
-  // Error and FailureStop: the failure's code and the step it is attributed to.
+  // Error and FailureStop: the failure's code and the step it is attributed
+  // to, and for 71 the drive that was not ready, when known.
   ErrorCode code = 0;
   StepNumber step = 0;
+  char drive = 0;
 };
 
 // Exit statuses. The normal end and the operator's break are 0; every run that

@@ -1,6 +1,7 @@
 #include "host/fatal_signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <vector>
@@ -18,6 +19,7 @@ struct Slot {
 
 Slot slots[kSlotCount];
 volatile sig_atomic_t ending = 0;
+volatile sig_atomic_t exit_status = -1;  // -1: the signal itself ends the process
 bool caught = false;
 
 std::vector<int> fatal_signal_numbers() {
@@ -44,6 +46,7 @@ void on_fatal_signal(int signal_number) {
       slot.cleanup(signal_number, slot.context);
     }
   }
+  if (exit_status >= 0) ::_exit(exit_status);
   // The signal is blocked while its handler runs: raised again under the
   // default action, it ends the process as soon as the handler returns. A
   // fault (SIGSEGV, SIGBUS) ends it there too, before the faulting
@@ -103,5 +106,7 @@ void remove_fatal_cleanup(int slot) {
   slots[slot].used = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
+
+void exit_at_fatal_signal(int status) { exit_status = status; }
 
 }  // namespace dl::host

@@ -21,6 +21,11 @@
 // The handler does not return to the program and does not unwind it: the
 // program's own state is not touched, and what each cleanup writes must have
 // been prepared before the signal came.
+//
+// Once the program has written its record of how the run ended (the --json
+// document), a signal in its last moments must not say otherwise: from then
+// on the handler, after the cleanups, ends the process with the status that
+// record names (exit_at_fatal_signal).
 #pragma once
 
 namespace dl::host {
@@ -43,5 +48,11 @@ int add_fatal_cleanup(FatalCleanup cleanup, void* context);
 
 // The cleanup no longer runs. A slot of -1 is no slot.
 void remove_fatal_cleanup(int slot);
+
+// From now on a caught signal, once the cleanups have run, ends the process
+// with exit status `status` (0-255) instead of by itself. Process-wide, for
+// the rest of the process; safe in a cleanup, so that a cleanup that finds
+// the record already written can ask for it for the signal under way.
+void exit_at_fatal_signal(int status);
 
 }  // namespace dl::host

@@ -1,6 +1,15 @@
 #include "host/held_signals.h"
 
+#include <initializer_list>
+
 namespace dl::host {
+
+sigset_t signals_from_outside() {
+  sigset_t signals;
+  sigfillset(&signals);
+  for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) sigdelset(&signals, fault);
+  return signals;
+}
 
 HeldSignals::HeldSignals() {
   sigset_t all;

@@ -7,6 +7,12 @@
 
 namespace dl::host {
 
+// Every signal but those a fault of the running instruction raises (SIGSEGV
+// SIGBUS SIGILL SIGFPE SIGTRAP SIGSYS). Such a fault cannot wait: held, it
+// ends the process at once, past every handler. Hold these around code that
+// may fault on purpose (a copy into a mapped file, guarded_copy.h).
+sigset_t signals_from_outside();
+
 class HeldSignals {
  public:
   // Every signal that can be held.

@@ -1,7 +1,9 @@
 // The drives as the command line maps them: each letter to a host directory
 // (RealDisk, real_disk.h) or to a FAT disk image (ImageDrive,
 // fat/image_drive.h), as fat/image_location.h tells them apart when the disk
-// is made. Whoever reads the drives sees one Disk either way.
+// is made. Whoever reads the drives sees one Disk either way. A 71 "Disk not
+// Ready" raised by a drive's operation, or by a read or write of one of its
+// files, names the drive (Failure::drive).
 #pragma once
 
 #include <array>

@@ -22,6 +22,21 @@ namespace {
 // Between looks at whether the command has ended.
 constexpr std::chrono::milliseconds kWaitPause{5};
 
+// For a command sent SIGTERM to end in before SIGKILL follows.
+constexpr double kGraceSeconds = 1;
+
+// Whether `child` has ended; it is not reaped, so its process id, and with it
+// the number of the process group it leads, stays taken.
+bool has_ended(pid_t child) {
+  siginfo_t info{};
+  for (;;) {
+    if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+      return info.si_pid == child;
+    }
+    if (errno != EINTR) return true;  // reaped by someone else: gone either way
+  }
+}
+
 // Moves `fd` to a number above 2 with close-on-exec, so that dup2() onto the
 // child's 0 always makes a new descriptor, even when our own standard input
 // was closed and the pipe got 0.
@@ -123,10 +138,7 @@ PrinterStatus SpoolerPrinter::finish() {
       return {};
     }
     if (milliseconds_until(deadline) == 0) {
-      // Not reaped yet, so its group cannot have been given to another.
-      ::kill(-child_, SIGTERM);
-      ::waitpid(child_, &wait_status, WNOHANG);
-      forget_child();
+      stop_group();
       PrinterStatus status;
       status.timeout = true;
       return status;
@@ -154,6 +166,26 @@ void SpoolerPrinter::start() {
   pipe_ = output;
   group_ = child;  // the child leads a process group of its own
   signal_slot_ = add_fatal_cleanup(pass_on_signal, this);
+}
+
+// The command is reaped only after the SIGKILL, so until then its group
+// cannot have been given to another.
+void SpoolerPrinter::stop_group() {
+  ::kill(-child_, SIGTERM);
+  const Deadline grace = deadline_after(kGraceSeconds);
+  while (!has_ended(child_) && milliseconds_until(grace) > 0) pause_before(grace, kWaitPause);
+  ::kill(-child_, SIGKILL);
+  // A process in an uninterruptible wait dies only when the wait ends; it is
+  // not waited for beyond the grace.
+  const Deadline reaped = deadline_after(kGraceSeconds);
+  for (;;) {
+    int wait_status = 0;
+    const pid_t ended = ::waitpid(child_, &wait_status, WNOHANG);
+    if (ended < 0 && errno == EINTR) continue;
+    if (ended != 0 || milliseconds_until(reaped) == 0) break;
+    pause_before(reaped, kWaitPause);
+  }
+  forget_child();
 }
 
 void SpoolerPrinter::forget_child() {

@@ -16,8 +16,11 @@
 //   or the command could not be started                  => io_error
 // finish() closes the pipe and waits for the command, at most the time limit:
 //   exit status 0 => {}     another status or a signal => io_error
-//   still running => timeout, and its whole process group is sent SIGTERM: a
+//   still running => timeout, and its whole process group is stopped: a
 //   command that neither reads nor ends would otherwise outlive the program.
+//   The group is sent SIGTERM, then, after a grace of a second for the command
+//   to end in (or at once when it has), SIGKILL, which no process of the group
+//   can ignore, such as one left behind in the background.
 // While the command runs, a SIGHUP or SIGTERM that ends the program is passed
 // on to its process group (fatal_signals.h).
 #pragma once
@@ -49,6 +52,8 @@ class SpoolerPrinter final : public Printer {
  private:
   // Starts the command; on failure pipe_ stays -1.
   void start();
+  // The command has had its time: its whole process group is ended.
+  void stop_group();
   // The command has ended or been stopped: no signal is passed on to it.
   void forget_child();
   static void pass_on_signal(int signal_number, void* context);

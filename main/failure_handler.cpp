@@ -39,8 +39,11 @@ void handle_failure(Run& run) {
         if (failure.code != kFileNotFound) throw;  // no work file to delete is no failure
       }
     }
-    run.console.program_end(
-        {.status = kExitFailure, .how = RunEnd::Error, .code = code, .step = step});
+    run.console.program_end({.status = kExitFailure,
+                             .how = RunEnd::Error,
+                             .code = code,
+                             .step = step,
+                             .drive = run.trap.drive()});
   });
 }
 

@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "host/cp437.h"
 #include "host/disk.h"
+#include "host/fatal_signals.h"
 #include "host/held_signals.h"
 #include "host/replacing_file.h"
 #include "scan/file_key.h"
@@ -55,6 +56,7 @@ const char* kind_name(FindingKind kind) {
     case FindingKind::NotVisible: return "not_visible";
     case FindingKind::SameContent: return "same_content";
     case FindingKind::EmptyOnDisk: return "empty_on_disk";
+    case FindingKind::NotReadable: return "not_readable";
   }
   return "";
 }
@@ -102,7 +104,7 @@ std::unique_ptr<JsonReport> JsonReport::create(const std::string& path, const He
 
 JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading& heading,
                        host::Disk& disk)
-    : file_(std::move(file)), disk_(disk) {
+    : file_(std::move(file)), disk_(disk), drives_(heading.drives) {
   Json drives = Json::object();
   for (char letter = host::kFirstDrive; letter <= host::kLastDrive; ++letter) {
     if (heading.drives.has(letter)) {
@@ -185,7 +187,7 @@ nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const Te
   return found == drive_names->second.end() ? Json() : host_text(found->second);
 }
 
-void JsonReport::finding(const Finding& finding, const TextValue& line) {
+void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
   Json element = {{"kind", kind_name(finding.kind)}};
   if (finding.kind == FindingKind::NotVisible) {
     element["drive"] = board_text(finding.drive);
@@ -216,9 +218,14 @@ void JsonReport::finding(const Finding& finding, const TextValue& line) {
     }
     element["text"] = board_text(line);
   }
-  std::string text = dump(element);
+  coming_finding_ = dump(element);
+}
+
+void JsonReport::finding(const Finding& finding, const TextValue& line) {
+  if (coming_finding_.empty()) finding_coming(finding, line);  // not told it was coming
   host::HeldSignals held;
-  append_element(findings_text_, text);
+  append_element(findings_text_, coming_finding_);
+  coming_finding_.clear();
 }
 
 int JsonReport::commit(std::string_view end) noexcept {
@@ -248,13 +255,25 @@ void JsonReport::ended(const ProgramEnd& end, int exit_status) {
   if (end.how == RunEnd::Error || end.how == RunEnd::FailureStop) {
     how["code"] = end.code;
     how["step"] = end.step;
+    if (end.code == kDiskNotReady && end.drive != 0) {
+      how["drive"] = std::string(1, end.drive);
+      how["directory"] = drives_.has(end.drive) ? host_text(drives_.directory(end.drive)) : Json();
+    }
   }
   how["exit_status"] = exit_status;
   int error = commit("\n],\n\"end\":" + dump(how) + "}\n");
-  if (error != 0) failure_ = std::strerror(error);
+  if (error != 0) {
+    failure_ = std::strerror(error);
+  } else {
+    written_status_ = exit_status;
+  }
 }
 
 void JsonReport::write_at_signal(int signal) noexcept {
+  if (written_status_ >= 0) {
+    host::exit_at_fatal_signal(written_status_);
+    return;
+  }
   std::array<char, 16> signal_buffer;
   std::array<char, 16> status_buffer;
   std::array<char, 96> end;

@@ -12,6 +12,11 @@
 //                 "line":3,"text":"OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK"}, ...],
 //    "end":{"how":"normal","exit_status":0}}
 //
+// An end by error 71 "Disk not Ready" also names the drive and what it is
+// mapped to, when the failure tells the drive (null for an unmapped letter):
+//    "end":{"how":"error","code":71,"step":110,"drive":"D","directory":"/mnt/cd",
+//           "exit_status":1}
+//
 // Board text (keys, listing names, answers) is code page 437 and written as
 // UTF-8; host names and directories are taken as UTF-8 when they are, else as
 // code page 437. An answer not given yet is null, and so is "files" until the
@@ -19,6 +24,8 @@
 //
 // The document is kept ready as it grows, piece by piece, so that the cleanup
 // of a signal can write it without making anything: see write_at_signal().
+// A finding joins it once its report line is written (findings.h), so that
+// after a signal the document's findings are the report file's lines.
 #pragma once
 
 #include <signal.h>
@@ -59,6 +66,7 @@ class JsonReport : public RunListener {
   void listing_begun(const TextValue& listing_name) override;
   void naming_line() override;
   void listing_ended(ListingResult result) override;
+  void finding_coming(const Finding& finding, const TextValue& line) override;
   void finding(const Finding& finding, const TextValue& line) override;
   void answered(Answer answer, const TextValue& reply) override;
   void scanned(int count) override;
@@ -67,8 +75,9 @@ class JsonReport : public RunListener {
 
   // For the cleanup of a signal that ends the program: writes the document as
   // it stands, with "end":{"how":"signal","signal":N,"exit_status":128+N}, the
-  // status a shell shows for a program killed by signal N. Async-signal-safe;
-  // does nothing once the document is written.
+  // status a shell shows for a program killed by signal N. Async-signal-safe.
+  // Once the document is written, writes nothing and has the process end with
+  // the status the document names (fatal_signals.h).
   void write_at_signal(int signal) noexcept;
 
   // After ended(): "" when the document was written, else why not.
@@ -86,6 +95,7 @@ class JsonReport : public RunListener {
 
   std::unique_ptr<host::ReplacingFile> file_;
   host::Disk& disk_;
+  host::DriveMap drives_;
   std::string heading_;
   std::map<Answer, TextValue> answers_;
   std::string answers_text_;
@@ -96,6 +106,9 @@ class JsonReport : public RunListener {
   std::string current_listing_;
   std::atomic<int> current_naming_lines_ = 0;
   std::string findings_text_;
+  std::string coming_finding_;  // the element of the finding whose line goes out now
+  // The exit status the written document names; -1 until it is written.
+  volatile sig_atomic_t written_status_ = -1;
   std::string failure_;
   // The visible files of each drive asked for so far, DOS name to host name.
   std::map<char, std::map<std::string, std::string>> host_names_;

@@ -171,6 +171,8 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
   std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
   Console console(*device);
   int status = run_program(kind, disk, *printer, console, run_options);
+  // The document names this status; no later signal may leave another.
+  if (json && json->failure().empty()) host::exit_at_fatal_signal(status);
   host::remove_fatal_cleanup(json_cleanup);
   if (json && !json->failure().empty()) {
     // A cron job that reads the document must not take an old one for this run's.

@@ -13,16 +13,17 @@ FailureTrap::FailureTrap(Console& console) : console_(console) {}
 void FailureTrap::arm(Handler handler) { handler_ = std::move(handler); }
 
 StepNumber FailureTrap::deliver(const Failure& failure) {
-  if (!handler_ || running_) failure_stop(failure.code, failure.step);
+  if (!handler_ || running_) failure_stop(failure);
   last_code_ = failure.code;
   last_step_ = failure.step;
+  last_drive_ = failure.drive;
   running_ = true;
   continue_step_.reset();
   try {
     handler_();
   } catch (const Failure& inner) {
     // Never handed to the handler again; the handler's own steps attribute it.
-    failure_stop(inner.code, inner.step);
+    failure_stop(inner);
   }
   // The handler of this program ends the run or continues it; it never runs
   // off its own end.
@@ -36,12 +37,16 @@ void FailureTrap::continue_at(StepNumber step) {
   continue_step_ = step;
 }
 
-void FailureTrap::failure_stop(ErrorCode code, StepNumber step) {
+void FailureTrap::failure_stop(const Failure& failure) {
   console_.end_line();
-  console_.text(std::string(message_text(code)) + " in line " + std::to_string(step));
+  console_.text(std::string(message_text(failure.code)) + " in line " +
+                std::to_string(failure.step));
   console_.end_line();
-  console_.program_end(
-      {.status = kExitFailure, .how = RunEnd::FailureStop, .code = code, .step = step});
+  console_.program_end({.status = kExitFailure,
+                        .how = RunEnd::FailureStop,
+                        .code = failure.code,
+                        .step = failure.step,
+                        .drive = failure.drive});
 }
 
 }  // namespace dl

@@ -33,18 +33,21 @@ class FailureTrap {
 
   ErrorCode error_code() const { return last_code_; }
   StepNumber step_number() const { return last_step_; }
+  // For 71: the drive that was not ready; 0 when not known.
+  char drive() const { return last_drive_; }
 
   // Called by the handler; raises 20 when the handler is not running.
   void continue_at(StepNumber step);
 
  private:
-  [[noreturn]] void failure_stop(ErrorCode code, StepNumber step);
+  [[noreturn]] void failure_stop(const Failure& failure);
 
   Console& console_;
   Handler handler_;
   bool running_ = false;
   ErrorCode last_code_ = 0;
   StepNumber last_step_ = 0;
+  char last_drive_ = 0;
   std::optional<StepNumber> continue_step_;
 };
 

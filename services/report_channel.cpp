@@ -23,6 +23,10 @@ void ReportChannel::line(const TextValue& text) {
   }
 }
 
+bool ReportChannel::to_file() const {
+  return channels_.is_open(kChannel) && channels_.target(kChannel) == ChannelTarget::DiskFile;
+}
+
 void ReportChannel::finish_printer() {
   if (printer_finished_ || !channels_.is_open(kChannel) ||
       channels_.target(kChannel) != ChannelTarget::Printer) {

@@ -38,6 +38,10 @@ class ReportChannel {
   // status after a byte says; on the file 61 when the disk is full.
   void line(const TextValue& text);
 
+  // True while the channel is open on the report file: a line is then written
+  // at once, without waiting on a device.
+  bool to_file() const;
+
   // At the normal end, before all channels are closed: a printer that is a
   // spooler is waited for, and a job it refused is no success. Raises 25 when
   // the printer failed the job, 24 when it did not end in time.

@@ -98,6 +98,8 @@ TEST(ContentFindings, ReportLines) {
             "MODEM2   DOC  ON DRIVE E SAME CONTENT AS MODEM    DOC ON DRIVE D");
   EXPECT_EQ(report_line({.kind = FindingKind::EmptyOnDisk, .key = "EMPTY       ", .drive = "d"}),
             "EMPTY         ON DRIVE d EMPTY ON DISK");
+  EXPECT_EQ(report_line({.kind = FindingKind::NotReadable, .key = "SECRET   TXT", .drive = "D"}),
+            "SECRET   TXT  ON DRIVE D NOT READABLE");
 }
 
 class ContentReaderTest : public ::testing::Test {
@@ -151,9 +153,25 @@ TEST_F(ContentReaderTest, HashReadsTheWholeFileInPieces) {
   EXPECT_EQ(a, reader.hash_of({'D', "B.ZIP"}));
   EXPECT_NE(a, reader.hash_of({'D', "C.ZIP"}));
   EXPECT_EQ(reader.hash_of({'D', "GONE.ZIP"}), std::nullopt);
-  EXPECT_EQ(reader.size_of({'D', "C.ZIP"}), std::optional<std::uint64_t>(big.size()));
-  EXPECT_EQ(reader.size_of({'E', "A.ZIP"}), std::nullopt);  // no drive E
+  EXPECT_EQ(reader.size_of({'D', "C.ZIP"}), (FileSize{Reading::Readable, big.size()}));
+  EXPECT_EQ(reader.size_of({'E', "A.ZIP"}), FileSize{Reading::Gone});  // no drive E
   EXPECT_EQ(disk.most_open_files(), 1);
+}
+
+// A file this user may not read is no failure: it is told apart from a gone
+// one, and equals no other file.
+TEST_F(ContentReaderTest, AFileThatMayNotBeReadIsToldApart) {
+  disk.put('C', "A.ZIP", "abc");
+  disk.put('D', "B.ZIP", "abc");
+  for (int error_number : {EACCES, EPERM}) {
+    disk.fail(host::HostOp::Open, 1, error_number);
+    EXPECT_EQ(reader.size_of({'C', "A.ZIP"}), FileSize{Reading::NotReadable});
+    disk.fail(host::HostOp::Open, 1, error_number);
+    EXPECT_EQ(reader.hash_of({'C', "A.ZIP"}), std::nullopt);
+    disk.fail(host::HostOp::Open, 2, error_number);
+    EXPECT_FALSE(reader.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"}));
+  }
+  EXPECT_TRUE(reader.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"}));
 }
 
 TEST_F(ContentReaderTest, DiskFaultsAreRaised) {

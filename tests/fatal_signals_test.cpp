@@ -78,6 +78,37 @@ TEST(FatalSignals, CleanupsRunInOrderThenTheSignalEndsTheProcess) {
   }
 }
 
+void ask_for_status_five(int, void*) { exit_at_fatal_signal(5); }
+
+// Once the status is named, set beforehand or by a cleanup, the signal ends
+// the process with it after every cleanup.
+TEST(FatalSignals, ANamedStatusEndsTheProcessAfterTheCleanups) {
+  for (bool by_cleanup : {false, true}) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGALRM}) {
+      SCOPED_TRACE(std::to_string(signal_number) + (by_cleanup ? " named by a cleanup" : ""));
+      std::string report;
+      const int status = in_child(
+          [&] {
+            static char first[] = "first:";
+            static char last[] = "last:";
+            add_fatal_cleanup(note, first);
+            if (by_cleanup) {
+              add_fatal_cleanup(ask_for_status_five, nullptr);
+            } else {
+              exit_at_fatal_signal(5);
+            }
+            add_fatal_cleanup(note, last);
+            ::raise(signal_number);
+          },
+          report);
+      ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), 5);
+      const std::string number = std::to_string(signal_number);
+      EXPECT_EQ(report, "first:" + number + ";last:" + number + ";");
+    }
+  }
+}
+
 TEST(FatalSignals, IgnoredSignalsStayIgnoredAndFileSizeIsIgnored) {
   std::string report;
   const int status = in_child(

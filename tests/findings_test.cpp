@@ -1,6 +1,7 @@
 #include "audit/findings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -98,6 +99,70 @@ TEST(Findings, LineThatCannotBeWrittenReachesNoListener) {
   EXPECT_EQ(test::code_of([&] { f.findings.record({.key = "A", .listing = "C:DIR01"}); }),
             kBadFileNumber);
   EXPECT_TRUE(listener.heard.empty());
+}
+
+// Notes, as each call comes, what the printer has been sent by then and
+// whether SIGTERM (or a fault's signal, which must never be) is held.
+class Witness : public FindingListener {
+ public:
+  explicit Witness(const host::FakePrinter& printer) : printer_(printer) {}
+  void listing_begun(const TextValue&) override {}
+  void naming_line() override {}
+  void listing_ended(ListingResult) override {}
+  void finding_coming(const Finding&, const TextValue& line) override { note("coming", line); }
+  void finding(const Finding&, const TextValue& line) override { note("kept", line); }
+
+  std::vector<std::string> heard;
+
+ private:
+  void note(const std::string& what, const TextValue& line) {
+    sigset_t held;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &held);
+    heard.push_back(what + " " + line + " | sent " + std::to_string(printer_.sent().size()) +
+                    (sigismember(&held, SIGTERM) == 1 ? ", held" : "") +
+                    (sigismember(&held, SIGSEGV) == 1 ? ", a fault held" : ""));
+  }
+  const host::FakePrinter& printer_;
+};
+
+// Made ready before the line goes out, kept after it; a line that could not
+// be written is never kept.
+TEST(Findings, ListenersMakeReadyBeforeTheLineAndKeepAfterIt) {
+  Fixture f;
+  Witness witness(f.printer);
+  f.findings.add_listener(witness);
+  f.report.open("LPT1:");
+  host::PrinterStatus timeout;
+  timeout.timeout = true;
+  f.printer.answer(40, timeout);  // a byte of the second line
+  f.findings.record({.kind = FindingKind::NotFoundOnDisk, .key = "A", .listing = "C:DIR01"});
+  EXPECT_EQ(
+      test::code_of([&] {
+        f.findings.record({.kind = FindingKind::NotFoundOnDisk, .key = "B", .listing = "C:DIR01"});
+      }),
+      kDeviceTimeout);
+  EXPECT_EQ(witness.heard, (std::vector<std::string>{
+                               "coming A  IN C:DIR01 NOT FOUND ON DISK | sent 0",
+                               "kept A  IN C:DIR01 NOT FOUND ON DISK | sent 33",
+                               "coming B  IN C:DIR01 NOT FOUND ON DISK | sent 33",
+                           }));
+}
+
+// To the report file the line's write and the keeping are one moment to a
+// signal from outside: held across both, and only there.
+TEST(Findings, SignalsWaitWhileALineToTheFileIsWrittenAndKept) {
+  Fixture f;
+  Witness witness(f.printer);
+  f.findings.add_listener(witness);
+  f.report.open("BBS.ERR");
+  f.findings.record({.kind = FindingKind::NotFoundInDir, .key = "A", .drive = "C"});
+  EXPECT_EQ(witness.heard, (std::vector<std::string>{
+                               "coming A  ON DRIVE C NOT FOUND IN DIR | sent 0",
+                               "kept A  ON DRIVE C NOT FOUND IN DIR | sent 0, held",
+                           }));
+  sigset_t after;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &after);
+  EXPECT_EQ(sigismember(&after, SIGTERM), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audit/finding.h"
+#include "host/fatal_signals.h"
 #include "host/script_console.h"
 #include "main/program.h"
 #include "services/console.h"
@@ -112,6 +113,30 @@ TEST(JsonReport, ASignalsCleanupWritesTheDocumentAsItStands) {
             Json::parse(R"([{"name":"C:DIR01","result":"unfinished","naming_lines":2}])"));
   EXPECT_EQ(document["findings"].size(), 1u);
   EXPECT_EQ(document["end"], Json({{"how", "signal"}, {"signal", SIGTERM}, {"exit_status", 143}}));
+}
+
+// A signal after the document is written leaves it as it is, and the process
+// ends with the status it names, not by the signal.
+TEST(JsonReport, ASignalAfterTheDocumentEndsWithItsStatus) {
+  test::TempDirectory dir;
+  test::FakeDisk disk;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error;
+    static std::unique_ptr<JsonReport> report =
+        JsonReport::create(dir / "run.json", heading(), disk, error);
+    if (!report) ::_exit(2);
+    host::add_fatal_cleanup([](int signal, void*) { report->write_at_signal(signal); }, nullptr);
+    report->ended({.status = kExitStrict}, kExitStrict);
+    ::raise(SIGTERM);
+    ::_exit(3);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status)) << wait_status;
+  EXPECT_EQ(WEXITSTATUS(wait_status), kExitStrict);
+  EXPECT_EQ(parsed(dir / "run.json")["end"], Json({{"how", "normal"}, {"exit_status", 6}}));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/port_status.h"
 #include "host/printer_target.h"
@@ -361,6 +365,46 @@ TEST(SpoolerPrinter, CommandRunsWithDefaultSignals) {
   }
   ASSERT_TRUE(ignored.has_value());
   EXPECT_EQ(*ignored & (1ull << (SIGPIPE - 1)), 0u);
+}
+
+// Whether process `pid` has ended (a zombie nobody has reaped yet has),
+// waiting a while for it to.
+bool ends_soon(pid_t pid) {
+  for (int look = 0; look < 200; ++look) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    if (!(stat >> number >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+// A command that ignores SIGTERM, and what it leaves running in the
+// background, are ended all the same once the time limit has passed.
+TEST(SpoolerPrinter, CommandThatIgnoresTheEndIsKilled) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.file("pids");
+  auto printer = make_printer("|trap '' TERM; echo $$ >>'" + path + "'; sleep 300 & echo $! >>'" +
+                                  path + "'; cat >/dev/null; sleep 300",
+                              kShortLimit);
+  send_all(*printer, "A");
+  std::vector<pid_t> pids;
+  for (int look = 0; look < 200 && pids.size() < 2; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    pids.clear();
+    std::istringstream noted(read_file(path));
+    for (pid_t pid; noted >> pid;) pids.push_back(pid);
+  }
+  ASSERT_EQ(pids.size(), 2u) << "the command did not start";
+  EXPECT_TRUE(printer->finish().timeout);
+  bool gone = true;
+  for (pid_t pid : pids) {
+    if (ends_soon(pid)) continue;
+    ADD_FAILURE() << "process " << pid << " still runs";
+    gone = false;
+  }
+  if (!gone) ::kill(-pids[0], SIGKILL);  // the command leads its group
 }
 
 TEST(FakePrinter, AnswersChosenBytesAndRecordsAll) {

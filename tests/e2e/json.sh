@@ -131,6 +131,31 @@ expect_field .end '{"how":"overflow","exit_status":3}'
 expect_field .files null
 expect_field .findings '[]'
 
+## ERROR 71: the end names the drive that was not ready and what it is mapped
+## to, for a directory missing when the drives are searched, and for one that
+## went after the search, when the download listings are looked for.
+for program in "$DLAUDIT" "$DLAUDITM"; do
+  rm -rf "$scratch/c" "$scratch/d" "$json"
+  mkdir -p "$scratch/c"
+  audit "$program" 'CD\nF\n\n\n\n' --drive "D=$scratch/d" --json "$json"
+  expect_status 1
+  expect_transcript_has "ERROR  71  IN LINE  110 "
+  expect_field .end '{"how":"error","code":71,"step":110,"drive":"D","directory":"'"$scratch/d"'","exit_status":1}'
+done
+rm -rf "$scratch/c" "$json"
+mkdir -p "$scratch/c" "$scratch/d"
+held "$DLAUDITM" 'CD\nF\n' --drive "D=$scratch/d" --json "$json"
+if wait_for_line "ENTER DRIVE WITH DOWNLOAD DIRECTORIES "; then
+  rmdir "$scratch/d"
+  printf 'D\n\n\n' >&3
+fi
+status=0
+wait "$held_pid" || status=$?
+exec 3>&-
+expect_status 1
+expect_transcript_has "ERROR  71  IN LINE  980 "
+expect_field .end '{"how":"error","code":71,"step":980,"drive":"D","directory":"'"$scratch/d"'","exit_status":1}'
+
 ## The content checks' findings are in the document too, with the host names
 ## of both files.
 rm -rf "$scratch/c" "$scratch/d" "$json"
