@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 
 namespace dl {
 

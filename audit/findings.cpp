@@ -3,7 +3,7 @@
 #include <cassert>
 #include <optional>
 
-#include "host/held_signals.h"
+#include "host/signals/held_signals.h"
 #include "services/report_channel.h"
 
 namespace dl {

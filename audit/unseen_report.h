@@ -8,7 +8,7 @@
 #pragma once
 
 #include "base/text_value.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 
 namespace dl {
 

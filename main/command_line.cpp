@@ -1,7 +1,7 @@
 #include "main/command_line.h"
 
-#include "host/fat/image_location.h"
-#include "host/printer_target.h"
+#include "host/disk/fat/image_location.h"
+#include "host/printer/printer_target.h"
 
 namespace dl {
 namespace {

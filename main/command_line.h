@@ -4,7 +4,7 @@
 //
 //   --drive L=DIR    maps drive letter L (A-Y, either case) to host directory DIR;
 //                    repeatable; C is the working directory unless mapped here
-//   --drive L=IMAGE  maps L to a FAT disk image, read-only (host/fat/image_location.h)
+//   --drive L=IMAGE  maps L to a FAT disk image, read-only (host/disk/fat/image_location.h)
 //   --printer TARGET the printer: a device or file path, or |COMMAND
 //   --json FILE      the run as one JSON document, written to FILE at its end
 //   --unseen         report the entries of the drives' directories no drive shows
@@ -20,7 +20,7 @@
 #include <string>
 
 #include "audit/content_check.h"
-#include "host/drive_map.h"
+#include "host/disk/drive_map.h"
 
 namespace dl {
 

@@ -7,12 +7,12 @@
 
 #include "audit/finding.h"
 #include "base/ascii.h"
+#include "base/cp437.h"
 #include "base/failure.h"
-#include "host/cp437.h"
-#include "host/disk.h"
-#include "host/fatal_signals.h"
-#include "host/held_signals.h"
-#include "host/replacing_file.h"
+#include "host/disk/disk.h"
+#include "host/disk/replacing_file.h"
+#include "host/signals/fatal_signals.h"
+#include "host/signals/held_signals.h"
 #include "scan/file_key.h"
 
 namespace dl {

@@ -1,5 +1,5 @@
 // --json FILE: the run as one JSON document, written whole when the run ends,
-// however it ends, in place of whatever FILE held (host/replacing_file.h).
+// however it ends, in place of whatever FILE held (host/disk/replacing_file.h).
 //
 //   {"program":"dlaudit","version":"1.0.0",
 //    "options":{"fold_case":false,"unseen":false,"strict":false,
@@ -36,7 +36,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
-#include "host/drive_map.h"
+#include "host/disk/drive_map.h"
 #include "main/run_listener.h"
 #include "main/run_options.h"
 
@@ -53,7 +53,7 @@ class JsonReport : public RunListener {
     std::string program{};
     std::string version{};
     host::DriveMap drives{};
-    bool locked = false;   // whether the run holds drive C (host/drive_lock.h)
+    bool locked = false;   // whether the run holds drive C (host/disk/drive_lock.h)
     RunOptions options{};  // as the document's "options" tell them
   };
 

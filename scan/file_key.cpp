@@ -1,7 +1,7 @@
 #include "scan/file_key.h"
 
+#include "base/dos_name.h"
 #include "base/failure.h"
-#include "host/dos_name.h"
 
 namespace dl {
 
@@ -28,8 +28,8 @@ TextValue file_key_of_match(const SearchBlock& block) {
 
 std::string dos_name_of_key(const TextValue& key) {
   std::string_view columns(key);
-  return host::dos_name_of_fields(columns.substr(0, 8),
-                                  columns.size() > 9 ? columns.substr(9, 3) : std::string_view());
+  return dos_name_of_fields(columns.substr(0, 8),
+                            columns.size() > 9 ? columns.substr(9, 3) : std::string_view());
 }
 
 }  // namespace dl

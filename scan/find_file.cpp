@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host/disk.h"
+#include "host/disk/disk.h"
 #include "scan/dos_pattern.h"
 
 namespace dl {

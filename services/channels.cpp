@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 #include "services/record_file.h"
 #include "services/text_reader.h"
 #include "services/text_writer.h"

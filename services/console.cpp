@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/failure.h"
-#include "host/break_notice.h"
-#include "host/console_device.h"
+#include "host/console/console_device.h"
+#include "host/signals/break_notice.h"
 #include "services/line_editor.h"
 #include "services/reply_rules.h"
 #include "services/screen_model.h"

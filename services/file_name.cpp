@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
-#include "host/dos_name.h"
+#include "base/dos_name.h"
 
 namespace dl {
 namespace {
@@ -62,8 +62,8 @@ ResolvedName resolve_name(const TextValue& name, char current_drive) {
     return resolved;
   }
   resolved.kind = ResolvedName::Kind::DiskFile;
-  resolved.dos_name = host::dos_name_of_fields(std::string_view(*form83).substr(0, 8),
-                                               std::string_view(*form83).substr(8));
+  resolved.dos_name = dos_name_of_fields(std::string_view(*form83).substr(0, 8),
+                                         std::string_view(*form83).substr(8));
   return resolved;
 }
 

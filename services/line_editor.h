@@ -30,7 +30,7 @@
 #pragma once
 
 #include "base/text_value.h"
-#include "host/console_device.h"
+#include "host/console/console_device.h"
 #include "services/screen_model.h"
 
 namespace dl {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "base/failure.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 
 namespace dl {
 namespace {

@@ -1,7 +1,7 @@
 #include "services/report_channel.h"
 
 #include "base/failure.h"
-#include "host/printer.h"
+#include "host/printer/printer.h"
 #include "services/channels.h"
 #include "services/console.h"
 

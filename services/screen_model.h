@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "base/text_value.h"
-#include "host/console_device.h"
+#include "host/console/console_device.h"
 
 namespace dl {
 

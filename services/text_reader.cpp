@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/failure.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 #include "services/channels.h"
 
 namespace dl {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "host/disk.h"
+#include "host/disk/disk.h"
 
 namespace dl {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "host/host_error.h"
+#include "host/disk/host_error.h"
 #include "support/expect_code.h"
 #include "support/fake_disk.h"
 

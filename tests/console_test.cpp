@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/failure.h"
-#include "host/break_notice.h"
-#include "host/script_console.h"
-#include "host/transcript.h"
+#include "host/console/script_console.h"
+#include "host/console/transcript.h"
+#include "host/signals/break_notice.h"
 #include "support/recording_device.h"
 
 namespace dl {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/text_value.h"
-#include "host/script_console.h"
+#include "host/console/script_console.h"
 #include "services/console.h"
 
 namespace dl {

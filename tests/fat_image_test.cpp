@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "host/fat/boot_sector.h"
-#include "host/fat/image_drive.h"
-#include "host/fat/image_location.h"
-#include "host/mapped_disk.h"
+#include "host/disk/fat/boot_sector.h"
+#include "host/disk/fat/image_drive.h"
+#include "host/disk/fat/image_location.h"
+#include "host/disk/mapped_disk.h"
 #include "services/channels.h"
 #include "support/expect_code.h"
 #include "support/temp_directory.h"

@@ -1,4 +1,4 @@
-#include "host/fatal_signals.h"
+#include "host/signals/fatal_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/drive_map.h"
-#include "host/real_disk.h"
+#include "host/disk/drive_map.h"
+#include "host/disk/real_disk.h"
 #include "services/channels.h"
 #include "support/temp_directory.h"
 

@@ -1,4 +1,4 @@
-#include "host/glyph_encoding.h"
+#include "host/console/glyph_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
+#include "base/cp437.h"
 
 namespace dl::host {
 namespace {

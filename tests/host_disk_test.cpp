@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/dos_name.h"
 #include "base/failure.h"
-#include "host/dos_name.h"
-#include "host/drive_map.h"
-#include "host/real_disk.h"
+#include "host/disk/drive_map.h"
+#include "host/disk/real_disk.h"
 #include "services/channels.h"
 #include "support/expect_code.h"
 #include "support/private_mounts.h"

@@ -1,4 +1,4 @@
-#include "host/host_error.h"
+#include "host/disk/host_error.h"
 
 #include <gtest/gtest.h>
 

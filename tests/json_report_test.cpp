@@ -9,8 +9,8 @@
 #include <string>
 
 #include "audit/finding.h"
-#include "host/fatal_signals.h"
-#include "host/script_console.h"
+#include "host/console/script_console.h"
+#include "host/signals/fatal_signals.h"
 #include "main/program.h"
 #include "services/console.h"
 #include "support/fake_disk.h"

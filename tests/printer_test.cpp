@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/port_status.h"
-#include "host/printer_target.h"
-#include "host/printer_timeout.h"
+#include "host/printer/port_status.h"
+#include "host/printer/printer_target.h"
+#include "host/printer/printer_timeout.h"
 #include "support/fake_printer.h"
 
 namespace dl::host {

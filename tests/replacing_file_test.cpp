@@ -1,4 +1,4 @@
-#include "host/replacing_file.h"
+#include "host/disk/replacing_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "host/script_console.h"
+#include "host/console/script_console.h"
 #include "main/program.h"
 #include "main/run_listener.h"
 #include "services/console.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/disk.h"
+#include "host/disk/disk.h"
 #include "scan/dos_pattern.h"
 #include "scan/file_key.h"
 #include "scan/find_file.h"

@@ -1,4 +1,4 @@
-#include "host/script_console.h"
+#include "host/console/script_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "base/failure.h"
-#include "host/break_notice.h"
+#include "host/signals/break_notice.h"
 #include "services/console.h"
 
 namespace dl::host {

@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "host/console/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "base/failure.h"
-#include "host/break_notice.h"
-#include "host/line_console.h"
+#include "host/console/line_console.h"
+#include "host/signals/break_notice.h"
 #include "services/console.h"
 
 namespace dl::host {

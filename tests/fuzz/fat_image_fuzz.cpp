@@ -13,7 +13,7 @@
 
 #include "base/ascii.h"
 #include "base/failure.h"
-#include "host/fat/image_drive.h"
+#include "host/disk/fat/image_drive.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/dos_name.h"
 #include "base/failure.h"
-#include "host/dos_name.h"
 
 namespace dl::test {
 
@@ -121,7 +121,7 @@ std::unique_ptr<host::BlockFile> FakeDisk::open(char letter, const std::string& 
     case host::Access::Replace: break;
   }
   count(host::HostOp::Make);
-  if (!host::is_dos_name(dos_name)) raise(kTooManyFiles);
+  if (!is_dos_name(dos_name)) raise(kTooManyFiles);
   auto bytes = std::make_shared<std::string>();
   drive.files[dos_name] = bytes;
   return std::make_unique<FakeFile>(*this, letter, std::move(bytes));

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "host/disk.h"
-#include "host/host_error.h"
+#include "host/disk/disk.h"
+#include "host/disk/host_error.h"
 
 namespace dl::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/printer.h"
+#include "host/printer/printer.h"
 
 namespace dl::host {
 

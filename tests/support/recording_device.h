@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/console_device.h"
+#include "host/console/console_device.h"
 #include "services/screen_model.h"
 
 namespace dl::testing {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/script_console.h"
+#include "host/console/script_console.h"
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/report_channel.h"

@@ -1,7 +1,0 @@
-#include "host/break_notice.h"
-
-namespace dl {
-
-std::atomic<bool> break_notice{false};
-
-}  // namespace dl

@@ -1,0 +1,55 @@
+#include "host/console/transcript.h"
+
+#include <unistd.h>
+
+#include "host/write_all.h"
+
+namespace dl::host {
+namespace {
+
+constexpr std::size_t kOutputChunk = 4096;
+constexpr std::chrono::milliseconds kLineEndPause{50};
+
+}  // namespace
+
+Transcript::Transcript(int output_fd)
+    : output_fd_(output_fd),
+      encoding_(isatty(output_fd) ? GlyphEncoding::for_environment() : GlyphEncoding::utf8()),
+      every_line_(isatty(output_fd)),
+      last_send_(std::chrono::steady_clock::now()) {}
+
+Transcript::Transcript(std::string* sink) : sink_(sink), encoding_(GlyphEncoding::utf8()) {}
+
+void Transcript::cell_written(int, int, unsigned char byte) {
+  std::string_view glyph = encoding_.glyph(byte);
+  if (sink_ != nullptr) {
+    sink_->append(glyph);
+    return;
+  }
+  output_.append(glyph);
+  if (output_.size() >= kOutputChunk) send();
+}
+
+void Transcript::line_ended() {
+  if (sink_ != nullptr) {
+    sink_->push_back('\n');
+    return;
+  }
+  output_.push_back('\n');
+  if (every_line_ || output_.size() >= kOutputChunk ||
+      std::chrono::steady_clock::now() - last_send_ >= kLineEndPause) {
+    send();
+  }
+}
+
+void Transcript::flush() {
+  if (!output_.empty()) send();
+}
+
+void Transcript::send() {
+  if (!broken_ && !write_all(output_fd_, output_.data(), output_.size())) broken_ = true;
+  output_.clear();
+  last_send_ = std::chrono::steady_clock::now();
+}
+
+}  // namespace dl::host

@@ -1,0 +1,208 @@
+#include "host/disk/output_target.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+#include "base/dos_name.h"
+#include "host/disk/fat/image_location.h"
+
+namespace dl::host {
+namespace {
+
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+FileId id_of(const struct stat& status) { return FileId{status.st_dev, status.st_ino}; }
+
+std::optional<FileId> id_of_path(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return id_of(status);
+}
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string last_name_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path that open() would reach: the links of its last part followed, also
+// a dangling one, whose target open(O_CREAT) would make.
+std::string follow_links(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == target.size()) break;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.front() == '/' ? target : parent_of(path) + "/" + target;
+  }
+  return path;
+}
+
+std::string drive_text(char letter, const DriveMap& drives) {
+  return std::string("drive ") + letter + ": (" + drives.directory(letter) + ")";
+}
+
+// The letter whose directory drive `directory` is, by device and inode.
+std::optional<char> drive_of_directory(const std::string& directory, const DriveMap& drives) {
+  const std::optional<FileId> id = id_of_path(directory);
+  if (!id) return std::nullopt;
+  for (char letter = kFirstDrive; letter <= kLastDrive; ++letter) {
+    if (drives.has(letter) && id_of_path(drives.directory(letter)) == id) return letter;
+  }
+  return std::nullopt;
+}
+
+// Whether `directory` is drive C's, the drive where the run keeps its own
+// files, and no other drive's.
+bool is_drive_c_alone(const std::string& directory, const DriveMap& drives) {
+  const std::optional<FileId> id = id_of_path(directory);
+  if (!id || !drives.has('C') || id_of_path(drives.directory('C')) != id) return false;
+  for (char letter = kFirstDrive; letter <= kLastDrive; ++letter) {
+    if (letter != 'C' && drives.has(letter) && id_of_path(drives.directory(letter)) == id) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct CloseDirectory {
+  void operator()(DIR* stream) const { ::closedir(stream); }
+};
+
+// An entry of a drive's directory that the target may be anyway: the
+// document's own earlier file under a name no drive can show, which the
+// document replaces by that name alone.
+struct OwnEntry {
+  std::optional<FileId> directory;
+  std::string name;
+};
+
+// Whether `file` is an entry of the directory `directory`, or the regular file
+// that a symbolic link there leads to, other than `own`. A directory that
+// cannot be read has no entries the run could see either.
+bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own) {
+  std::unique_ptr<DIR, CloseDirectory> stream(::opendir(directory.c_str()));
+  if (!stream) return false;
+  const int fd = ::dirfd(stream.get());
+  struct stat status {};
+  const bool own_directory =
+      own.directory && ::fstat(fd, &status) == 0 && id_of(status) == *own.directory;
+  while (const dirent* entry = ::readdir(stream.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (own_directory && name == own.name) continue;
+    if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (id_of(status) == file) return true;
+    if (S_ISLNK(status.st_mode) && ::fstatat(fd, entry->d_name, &status, 0) == 0 &&
+        S_ISREG(status.st_mode) && id_of(status) == file) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Why the run may not write `file`, the file that the target reaches; none
+// when it may. `own` is an entry that does not count (OwnEntry).
+std::optional<std::string> forbidden_file_refusal(FileId file, const DriveMap& drives,
+                                                  const OwnEntry& own) {
+  const char* const streams[] = {"input", "output", "error"};
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && id_of(status) == file) {
+      return std::string("is the program's own standard ") + streams[fd];
+    }
+  }
+  if (id_of_path("/proc/self/exe") == file) return "is the program itself";
+  for (char letter = kFirstDrive; letter <= kLastDrive; ++letter) {
+    if (!drives.has(letter)) continue;
+    const fat::DriveTarget drive = fat::drive_target(drives.directory(letter));
+    if (drive.kind == fat::DriveKind::Image) {
+      if (id_of_path(drive.image.image) == file) {
+        return "is the disk image of drive " + std::string(1, letter) + ": (" + drive.image.image +
+               ")";
+      }
+    } else if (is_entry_of(drives.directory(letter), file, own)) {
+      return "is a file of " + drive_text(letter, drives);
+    }
+  }
+  return std::nullopt;
+}
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  return "a socket";
+}
+
+std::optional<std::string> document_refusal(const std::string& path, const DriveMap& drives) {
+  const std::string name = last_name_of(path);
+  // The one entry the document may replace in a drive's directory: its own
+  // name in drive C's, where the run keeps its files, when no drive can show
+  // it (the nightly audit.json beside BBS.ERR). Another name of the same file
+  // is not, nor any entry of a board's other drives.
+  OwnEntry own;
+  if (!dos_name_of_host_entry(name) && is_drive_c_alone(parent_of(path), drives)) {
+    own = {id_of_path(parent_of(path)), name};
+  }
+  struct stat reached {};
+  if (::stat(path.c_str(), &reached) == 0) {
+    if (std::optional<std::string> refusal = forbidden_file_refusal(id_of(reached), drives, own)) {
+      return refusal;
+    }
+  }
+  struct stat itself {};
+  if (::lstat(path.c_str(), &itself) == 0) {
+    if (S_ISREG(itself.st_mode)) return std::nullopt;
+    return "is " + std::string(kind_of(itself.st_mode)) + ", not a regular file";
+  }
+  if (errno != ENOENT || !dos_name_of_host_entry(name)) return std::nullopt;
+  if (std::optional<char> letter = drive_of_directory(parent_of(path), drives)) {
+    return "would be a file of " + drive_text(*letter, drives);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> printer_refusal(const std::string& path, const DriveMap& drives) {
+  struct stat reached {};
+  if (::stat(path.c_str(), &reached) == 0) {
+    return forbidden_file_refusal(id_of(reached), drives, OwnEntry{});
+  }
+  // A file behind a path that cannot be looked at is not made, nor a missing
+  // device (device_printer.h): the first byte fails there, as a printer.
+  if (errno != ENOENT) return std::nullopt;
+  const std::string made = follow_links(path);
+  if (made.rfind("/dev/", 0) == 0) return std::nullopt;
+  if (std::optional<char> letter = drive_of_directory(parent_of(made), drives)) {
+    return "would be a file of " + drive_text(*letter, drives);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> output_target_refusal(const std::string& path, OutputUse use,
+                                                 const DriveMap& drives) {
+  if (path.empty()) return std::nullopt;
+  return use == OutputUse::Document ? document_refusal(path, drives)
+                                    : printer_refusal(path, drives);
+}
+
+}  // namespace dl::host

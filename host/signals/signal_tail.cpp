@@ -1,0 +1,51 @@
+#include "host/signals/signal_tail.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+
+#include "host/signals/fatal_signals.h"
+
+namespace dl::host {
+
+SignalTail::SignalTail(int fd) : fd_(fd) { slot_ = add_fatal_cleanup(write_out, this); }
+
+SignalTail::~SignalTail() {
+  remove_fatal_cleanup(slot_);
+  current_ = -1;
+}
+
+void SignalTail::set(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+  assert(count <= kLongest);
+  const int next = current_ == 0 ? 1 : 0;
+  Image& image = images_[next];
+  image.offset = offset;
+  image.count = count;
+  std::memcpy(image.bytes, bytes, count);
+  std::atomic_signal_fence(std::memory_order_release);
+  current_ = next;
+}
+
+void SignalTail::write_out(int, void* context) {
+  const SignalTail& tail = *static_cast<const SignalTail*>(context);
+  const int current = tail.current_;
+  if (current < 0) return;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  const Image& image = tail.images_[current];
+  std::size_t done = 0;
+  while (done < image.count) {
+    const ssize_t put = ::pwrite(tail.fd_, image.bytes + done, image.count - done,
+                                 static_cast<off_t>(image.offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    // Nothing more can be done for the file: the process is ending.
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+  // Nothing may follow the image, however far the file had grown.
+  if (::ftruncate(tail.fd_, static_cast<off_t>(image.offset + image.count)) != 0) return;
+}
+
+}  // namespace dl::host
