@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -117,6 +120,40 @@ bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own)
   return false;
 }
 
+// The terminal that /dev/tty stands for in this process, from the tty_nr
+// field of /proc/self/stat; none without a controlling terminal.
+std::optional<dev_t> controlling_terminal() {
+  std::unique_ptr<FILE, int (*)(FILE*)> stat_file(std::fopen("/proc/self/stat", "re"),
+                                                  &std::fclose);
+  if (!stat_file) return std::nullopt;
+  char line[1024];
+  if (std::fgets(line, sizeof line, stat_file.get()) == nullptr) return std::nullopt;
+  // The name in parentheses may hold anything; the fields follow the last ')'.
+  const char* after = std::strrchr(line, ')');
+  unsigned long long tty = 0;
+  if (after == nullptr || std::sscanf(after + 1, " %*c %*d %*d %*d %llu", &tty) != 1 || tty == 0) {
+    return std::nullopt;
+  }
+  return makedev((tty >> 8) & 0xfff, (tty & 0xff) | ((tty >> 12) & 0xfff00));
+}
+
+// Why a character device may not be the printer: it is the device of one of
+// the program's streams, by another node of it or by /dev/tty; none else.
+std::optional<std::string> stream_device_refusal(const struct stat& reached) {
+  if (!S_ISCHR(reached.st_mode)) return std::nullopt;
+  std::optional<dev_t> device = reached.st_rdev;
+  if (reached.st_rdev == makedev(5, 0)) device = controlling_terminal();
+  if (!device) return std::nullopt;
+  const char* const streams[] = {"input", "output", "error"};
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == *device) {
+      return std::string("is the program's own standard ") + streams[fd];
+    }
+  }
+  return std::nullopt;
+}
+
 // Why the run may not write `file`, the file that the target reaches; none
 // when it may. `own` is an entry that does not count (OwnEntry).
 std::optional<std::string> forbidden_file_refusal(FileId file, const DriveMap& drives,
@@ -183,7 +220,10 @@ std::optional<std::string> document_refusal(const std::string& path, const Drive
 std::optional<std::string> printer_refusal(const std::string& path, const DriveMap& drives) {
   struct stat reached {};
   if (::stat(path.c_str(), &reached) == 0) {
-    return forbidden_file_refusal(id_of(reached), drives, OwnEntry{});
+    if (std::optional<std::string> refusal = forbidden_file_refusal(id_of(reached), drives, {})) {
+      return refusal;
+    }
+    return stream_device_refusal(reached);
   }
   // A file behind a path that cannot be looked at is not made, nor a missing
   // device (device_printer.h): the first byte fails there, as a printer.

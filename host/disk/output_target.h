@@ -33,6 +33,8 @@ enum class OutputUse {
 //   the program's file (/proc/self/exe) => "is the program itself"
 //   what standard input, output or error is, whatever it is (a file, a pipe,
 //   a terminal, a device)               => "is the program's own standard output"
+// Printer, also: another node of the device a stream is, and /dev/tty when
+// the controlling terminal is a stream  => "is the program's own standard output"
 // Document, then the name itself:
 //   a directory, a device, a FIFO, a socket, a symbolic link (even to a
 //   regular file: the link would be replaced, not what it leads to)

@@ -194,6 +194,7 @@ use_tmux
 board
 cd "$scratch/c"
 terminal_cases=("--printer /dev/stdout" "--printer /dev/stdin" "--printer /dev/stderr"
+  "--printer /dev/tty"
   "--json /proc/self/fd/0" "--json /proc/self/fd/1")
 for program in "$DLAUDIT" "$DLAUDITM"; do
   name=$(basename "$program")
