@@ -4,6 +4,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
 
 #include "audit/finding.h"
 #include "base/ascii.h"
@@ -19,8 +20,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string dump(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+// The library's destructor of an object or array that has members allocates,
+// and an allocation refused inside a destructor ends the process. So objects
+// are made member by member, never from braces (whose pairs are arrays,
+// destroyed at once), and one passed here is emptied once written.
+std::string dump(Json value) {
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (value.is_structured()) value.clear();
+  return text;
 }
 
 Json board_text(const TextValue& bytes) { return cp437_text_as_utf8(bytes); }
@@ -109,14 +116,15 @@ JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading&
       drives[std::string(1, letter)] = host_text(heading.drives.directory(letter));
     }
   }
+  Json options = Json::object();
+  options["fold_case"] = heading.options.fold_case;
+  options["unseen"] = heading.options.unseen;
+  options["strict"] = heading.options.strict;
+  options["same_content"] = heading.options.content.same_content;
+  options["empty"] = heading.options.content.empty;
   heading_ = "{\"program\":" + dump(heading.program) + ",\"version\":" + dump(heading.version) +
-             ",\n\"options\":" +
-             dump(Json{{"fold_case", heading.options.fold_case},
-                       {"unseen", heading.options.unseen},
-                       {"strict", heading.options.strict},
-                       {"same_content", heading.options.content.same_content},
-                       {"empty", heading.options.content.empty}}) +
-             ",\n\"drives\":" + dump(drives) + ",\n";
+             ",\n\"options\":" + dump(std::move(options)) +
+             ",\n\"drives\":" + dump(std::move(drives)) + ",\n";
   render_answers();
   files_text_ = "\"files\":null,\n";
 }
@@ -132,7 +140,7 @@ void JsonReport::render_answers() {
     auto given = answers_.find(answer);
     answers[answer_name(answer)] = given == answers_.end() ? Json() : board_text(given->second);
   }
-  answers_text_ = "\"answers\":" + dump(answers) + ",\n";
+  answers_text_ = "\"answers\":" + dump(std::move(answers)) + ",\n";
 }
 
 void JsonReport::answered(Answer answer, const TextValue& reply) {
@@ -157,10 +165,11 @@ void JsonReport::listing_begun(const TextValue& listing_name) {
 void JsonReport::naming_line() { ++current_naming_lines_; }
 
 void JsonReport::listing_ended(ListingResult result) {
-  std::string element =
-      dump(Json{{"name", board_text(current_name_)},
-                {"result", result == ListingResult::Checked ? "checked" : "cant_open"},
-                {"naming_lines", current_naming_lines_.load()}});
+  Json listing = Json::object();
+  listing["name"] = board_text(current_name_);
+  listing["result"] = result == ListingResult::Checked ? "checked" : "cant_open";
+  listing["naming_lines"] = current_naming_lines_.load();
+  std::string element = dump(std::move(listing));
   host::HeldSignals held;
   append_element(listings_text_, element);
   current_listing_.clear();
@@ -176,8 +185,10 @@ nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const Te
       for (const host::HostEntry& entry : disk_.host_entries(letter)) {
         if (!entry.hidden) names[entry.dos_name] = entry.host_name;
       }
-    } catch (const Failure&) {
-      // A drive that cannot be read now has no names to give.
+    } catch (const Failure& failure) {
+      // A drive that cannot be read now has no names to give; memory that has
+      // run out ends the run at its step instead of leaving names out.
+      if (failure.code == kOutOfMemory) throw;
     }
     drive_names = host_names_.emplace(letter, std::move(names)).first;
   }
@@ -186,7 +197,8 @@ nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const Te
 }
 
 void JsonReport::finding(const Finding& finding, const TextValue& line) {
-  Json element = {{"kind", kind_name(finding.kind)}};
+  Json element = Json::object();
+  element["kind"] = kind_name(finding.kind);
   if (finding.kind == FindingKind::NotVisible) {
     element["drive"] = board_text(finding.drive);
     element["host_name"] = host_text(finding.host_name);
@@ -216,7 +228,7 @@ void JsonReport::finding(const Finding& finding, const TextValue& line) {
     }
     element["text"] = board_text(line);
   }
-  std::string text = dump(element);
+  std::string text = dump(std::move(element));
   host::HeldSignals held;
   append_element(findings_text_, text);
 }
@@ -244,13 +256,30 @@ int JsonReport::commit(std::string_view end) noexcept {
 
 void JsonReport::ended(const ProgramEnd& end, int exit_status) {
   host::HeldSignals held;
-  Json how = {{"how", end_name(end.how)}};
+  // Made without allocating, as the end at a signal is: a run that ended
+  // because memory ran out still writes its document.
+  std::array<char, 16> code_buffer;
+  std::array<char, 16> step_buffer;
+  std::array<char, 16> status_buffer;
+  std::array<char, 128> text;
+  std::size_t length = 0;
+  auto add = [&](std::string_view piece) {
+    std::memcpy(text.data() + length, piece.data(), piece.size());
+    length += piece.size();
+  };
+  add("\n],\n\"end\":{\"how\":\"");
+  add(end_name(end.how));
+  add("\"");
   if (end.how == RunEnd::Error || end.how == RunEnd::FailureStop) {
-    how["code"] = end.code;
-    how["step"] = end.step;
+    add(",\"code\":");
+    add(decimal(end.code, code_buffer));
+    add(",\"step\":");
+    add(decimal(end.step, step_buffer));
   }
-  how["exit_status"] = exit_status;
-  int error = commit("\n],\n\"end\":" + dump(how) + "}\n");
+  add(",\"exit_status\":");
+  add(decimal(exit_status, status_buffer));
+  add("}}\n");
+  int error = commit(std::string_view(text.data(), length));
   if (error != 0) failure_ = std::strerror(error);
 }
 
