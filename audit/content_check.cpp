@@ -27,12 +27,15 @@ void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStor
   std::vector<StoredFile> files;
   std::vector<std::optional<std::uint64_t>> sizes;
   std::vector<Reading> readings;
+  // For each file, the earlier file of the same bytes; -1 for none.
+  std::vector<int> earliest;
   at(1410, [&] {
     guard_memory(kOutOfMemory, [&] {
       entries.reserve(static_cast<std::size_t>(count));
       files.reserve(static_cast<std::size_t>(count));
       sizes.reserve(static_cast<std::size_t>(count));
       readings.reserve(static_cast<std::size_t>(count));
+      earliest.assign(static_cast<std::size_t>(count), -1);
     });
   });
   for (int position = 1; position <= count; ++position) {
@@ -51,7 +54,6 @@ void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStor
     });
   }
 
-  std::vector<int> earliest(entries.size(), -1);
   if (checks.same_content) {
     ContentProbe probe{
         .hash_of = [&](int file) { return at(1420, [&] { return reader.hash_of(files[file]); }); },
@@ -60,10 +62,10 @@ void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStor
               return at(1430, [&] { return reader.same_bytes(files[first], files[second]); });
             },
         .files_done = [&](int done) { console.update_count(done, CountUpdate::Paced); }};
-    earliest = at(1420, [&] {
-      return guard_memory(kOutOfMemory, [&] { return find_repeated_contents(sizes, probe); });
+    at(1420, [&] {
+      earliest = guard_memory(kOutOfMemory, [&] { return find_repeated_contents(sizes, probe); });
+      console.update_count(static_cast<int>(entries.size()), CountUpdate::Final);
     });
-    console.update_count(static_cast<int>(entries.size()), CountUpdate::Final);
   }
 
   for (std::size_t file = 0; file < entries.size(); ++file) {

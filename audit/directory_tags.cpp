@@ -54,7 +54,7 @@ void record_finding(const LookupResult& result, const TextValue& key, const Text
                        .drive = result.drive});
     }
   });
-  tag = tags.tag_of(listing_name);  // steps 860-870; step 880 clears the hit
+  tag = at(870, [&] { return tags.tag_of(listing_name); });  // steps 860-870; 880 clears the hit
   check = findings.checks();
 }
 

@@ -30,15 +30,17 @@ void read_listing(ListingAudit& audit) {
      [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
   read_listing_keys(channels, ListingAudit::kChannel,
                     [&](const TextValue& listed, int line_number) {
-                      audit.findings.naming_line();
-                      TextValue key = audit.fold_case ? ascii_upper(listed) : listed;
                       at(1320, [&] {
+                        audit.findings.naming_line();
+                        TextValue key = audit.fold_case ? ascii_upper(listed) : listed;
                         record_finding(lookup(audit.store, audit.count, key), key,
                                        audit.listing_name, line_number, audit.tags, audit.findings);
                       });
                     });
-  at(1340, [&] { channels.close(ListingAudit::kChannel); });
-  audit.findings.listing_ended(ListingResult::Checked);
+  at(1340, [&] {
+    channels.close(ListingAudit::kChannel);
+    audit.findings.listing_ended(ListingResult::Checked);
+  });
 }
 
 }  // namespace
@@ -48,8 +50,10 @@ void check_one_listing(ListingAudit& audit) {
     bool no_listing =
         at(1150, [&] { return compare(rightmost(audit.listing_name, 3), "DIR") == Order::Equal; });
     if (no_listing) return;
-    at(1160, [&] { audit.console.line(join("CHECKING ", audit.listing_name)); });
-    audit.findings.listing_begun(audit.listing_name);
+    at(1160, [&] {
+      audit.console.line(join("CHECKING ", audit.listing_name));
+      audit.findings.listing_begun(audit.listing_name);
+    });
     read_listing(audit);
   } catch (const Failure& failure) {
     StepNumber resume = audit.trap.deliver(failure);

@@ -31,6 +31,11 @@ struct Failure {
 // Runs `body` as step `step`: a failure raised inside it that no inner step has
 // claimed yet is attributed to `step`. Gives the body's value, so a step that
 // computes one reads `TextValue line = at(1200, [&] { return ...; });`.
+//
+// The allocator's refusal anywhere inside the step, where no operation has
+// named a code of its own for it (guard_memory below), is 7 "Out of memory" at
+// `step`: whatever a step holds, running out of memory in it is a failure of
+// that step, never an end of the process.
 template <typename Body>
 decltype(auto) at(StepNumber step, Body&& body) {
   try {
@@ -41,6 +46,8 @@ decltype(auto) at(StepNumber step, Body&& body) {
       failure.step = step;
     }
     throw;
+  } catch (const std::bad_alloc&) {
+    throw Failure{.code = kOutOfMemory, .attributed = true, .step = step};
   }
 }
 
@@ -57,8 +64,9 @@ decltype(auto) on_drive(char letter, Body&& body) {
 }
 
 // Runs `body`; the allocator's refusal inside it raises `code` instead, the
-// code the operation's own rule names: 7 "Out of memory" for files and
-// channels, 14 "Out of string space" for texts.
+// code the operation's own rule names: 14 "Out of string space" for texts, 7
+// "Out of memory" for files and channels (which at() would give too, but the
+// rule is the operation's).
 template <typename Body>
 decltype(auto) guard_memory(ErrorCode code, Body&& body) {
   try {

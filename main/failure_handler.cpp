@@ -14,9 +14,11 @@ void handle_failure(Run& run) {
   StepNumber step = run.trap.step_number();
   // Step 910: a listing that does not exist.
   if (code == kFileNotFound && step == kListingOpenStep) {
-    at(910, [&] { run.console.line(join("CAN'T OPEN ", run.listing_name)); });
+    at(910, [&] {
+      run.console.line(join("CAN'T OPEN ", run.listing_name));
+      run.findings.listing_ended(ListingResult::CantOpen);
+    });
     ++run.listings_missing;
-    run.findings.listing_ended(ListingResult::CantOpen);
     run.trap.continue_at(kListingReturnStep);
     return;
   }

@@ -1,9 +1,11 @@
 #include "main/json_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
 
 #include "audit/finding.h"
 #include "base/ascii.h"
@@ -20,8 +22,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string dump(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+// The library's destructor of an object or array that has members allocates,
+// and an allocation refused inside a destructor ends the process. So objects
+// are made member by member, never from braces (whose pairs are arrays,
+// destroyed at once), and one passed here is emptied once written.
+std::string dump(Json value) {
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (value.is_structured()) value.clear();
+  return text;
 }
 
 Json board_text(const TextValue& bytes) { return cp437_text_as_utf8(bytes); }
@@ -106,19 +114,26 @@ JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading&
                        host::Disk& disk)
     : file_(std::move(file)), disk_(disk), drives_(heading.drives) {
   Json drives = Json::object();
+  std::size_t longest = 0;
   for (char letter = host::kFirstDrive; letter <= host::kLastDrive; ++letter) {
     if (heading.drives.has(letter)) {
       drives[std::string(1, letter)] = host_text(heading.drives.directory(letter));
+      std::string& text = directory_texts_[static_cast<std::size_t>(letter - host::kFirstDrive)];
+      text = dump(host_text(heading.drives.directory(letter)));
+      longest = std::max(longest, text.size());
     }
   }
+  end_text_.reserve(256 + longest);
+  Json options = Json::object();
+  options["fold_case"] = heading.options.fold_case;
+  options["unseen"] = heading.options.unseen;
+  options["strict"] = heading.options.strict;
+  options["same_content"] = heading.options.content.same_content;
+  options["empty"] = heading.options.content.empty;
   heading_ = "{\"program\":" + dump(heading.program) + ",\"version\":" + dump(heading.version) +
-             ",\n\"options\":" +
-             dump(Json{{"fold_case", heading.options.fold_case},
-                       {"unseen", heading.options.unseen},
-                       {"strict", heading.options.strict},
-                       {"same_content", heading.options.content.same_content},
-                       {"empty", heading.options.content.empty}}) +
-             ",\n\"drives\":" + dump(drives) + ",\"locked\":" + dump(heading.locked) + ",\n";
+             ",\n\"options\":" + dump(std::move(options)) +
+             ",\n\"drives\":" + dump(std::move(drives)) + ",\"locked\":" + dump(heading.locked) +
+             ",\n";
   render_answers();
   files_text_ = "\"files\":null,\n";
 }
@@ -134,7 +149,7 @@ void JsonReport::render_answers() {
     auto given = answers_.find(answer);
     answers[answer_name(answer)] = given == answers_.end() ? Json() : board_text(given->second);
   }
-  answers_text_ = "\"answers\":" + dump(answers) + ",\n";
+  answers_text_ = "\"answers\":" + dump(std::move(answers)) + ",\n";
 }
 
 void JsonReport::answered(Answer answer, const TextValue& reply) {
@@ -159,10 +174,11 @@ void JsonReport::listing_begun(const TextValue& listing_name) {
 void JsonReport::naming_line() { ++current_naming_lines_; }
 
 void JsonReport::listing_ended(ListingResult result) {
-  std::string element =
-      dump(Json{{"name", board_text(current_name_)},
-                {"result", result == ListingResult::Checked ? "checked" : "cant_open"},
-                {"naming_lines", current_naming_lines_.load()}});
+  Json listing = Json::object();
+  listing["name"] = board_text(current_name_);
+  listing["result"] = result == ListingResult::Checked ? "checked" : "cant_open";
+  listing["naming_lines"] = current_naming_lines_.load();
+  std::string element = dump(std::move(listing));
   host::HeldSignals held;
   append_element(listings_text_, element);
   current_listing_.clear();
@@ -178,8 +194,10 @@ nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const Te
       for (const host::HostEntry& entry : disk_.host_entries(letter)) {
         if (!entry.hidden) names[entry.dos_name] = entry.host_name;
       }
-    } catch (const Failure&) {
-      // A drive that cannot be read now has no names to give.
+    } catch (const Failure& failure) {
+      // A drive that cannot be read now has no names to give; memory that has
+      // run out ends the run at its step instead of leaving names out.
+      if (failure.code == kOutOfMemory) throw;
     }
     drive_names = host_names_.emplace(letter, std::move(names)).first;
   }
@@ -188,7 +206,8 @@ nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const Te
 }
 
 void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
-  Json element = {{"kind", kind_name(finding.kind)}};
+  Json element = Json::object();
+  element["kind"] = kind_name(finding.kind);
   if (finding.kind == FindingKind::NotVisible) {
     element["drive"] = board_text(finding.drive);
     element["host_name"] = host_text(finding.host_name);
@@ -218,7 +237,7 @@ void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
     }
     element["text"] = board_text(line);
   }
-  coming_finding_ = dump(element);
+  coming_finding_ = dump(std::move(element));
 }
 
 void JsonReport::finding(const Finding& finding, const TextValue& line) {
@@ -251,17 +270,34 @@ int JsonReport::commit(std::string_view end) noexcept {
 
 void JsonReport::ended(const ProgramEnd& end, int exit_status) {
   host::HeldSignals held;
-  Json how = {{"how", end_name(end.how)}};
+  // Made without allocating, as the end at a signal is: a run that ended
+  // because memory ran out still writes its document.
+  std::array<char, 16> code_buffer;
+  std::array<char, 16> step_buffer;
+  std::array<char, 16> status_buffer;
+  // Within the room reserved for it when the document was begun.
+  end_text_.clear();
+  auto add = [&](std::string_view piece) { end_text_.append(piece); };
+  add("\n],\n\"end\":{\"how\":\"");
+  add(end_name(end.how));
+  add("\"");
   if (end.how == RunEnd::Error || end.how == RunEnd::FailureStop) {
-    how["code"] = end.code;
-    how["step"] = end.step;
-    if (end.code == kDiskNotReady && end.drive != 0) {
-      how["drive"] = std::string(1, end.drive);
-      how["directory"] = drives_.has(end.drive) ? host_text(drives_.directory(end.drive)) : Json();
+    add(",\"code\":");
+    add(decimal(end.code, code_buffer));
+    add(",\"step\":");
+    add(decimal(end.step, step_buffer));
+    if (end.code == kDiskNotReady && end.drive != 0 && drives_.has(end.drive)) {
+      const char letter[] = {end.drive, '\0'};
+      add(",\"drive\":\"");
+      add(letter);
+      add("\",\"directory\":");
+      add(directory_texts_[static_cast<std::size_t>(end.drive - host::kFirstDrive)]);
     }
   }
-  how["exit_status"] = exit_status;
-  int error = commit("\n],\n\"end\":" + dump(how) + "}\n");
+  add(",\"exit_status\":");
+  add(decimal(exit_status, status_buffer));
+  add("}}\n");
+  int error = commit(end_text_);
   if (error != 0) {
     failure_ = std::strerror(error);
   } else {

@@ -30,6 +30,7 @@
 
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -96,6 +97,11 @@ class JsonReport : public RunListener {
   std::unique_ptr<host::ReplacingFile> file_;
   host::Disk& disk_;
   host::DriveMap drives_;
+  // Each mapped drive's directory as a JSON string, and room for the
+  // document's end with the longest of them, so that the end is made without
+  // allocating (memory may have run out).
+  std::array<std::string, host::kLastDrive - host::kFirstDrive + 1> directory_texts_;
+  std::string end_text_;
   std::string heading_;
   std::map<Answer, TextValue> answers_;
   std::string answers_text_;

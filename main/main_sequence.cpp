@@ -1,5 +1,6 @@
 #include <cassert>
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "audit/finding.h"
@@ -76,11 +77,15 @@ void sequence(Run& run) {
   at(30, [&] { console.line(); });
   at(40, [&] { console.line(banner_line()); });
   at(50, [&] { console.line(); });
-  at(60, [&] { run.drive_list = console.prompted_input("ENTER ALL DRIVES TO SEARCH "); });
-  answered(run, Answer::DriveList, run.drive_list);
+  at(60, [&] {
+    run.drive_list = console.prompted_input("ENTER ALL DRIVES TO SEARCH ");
+    answered(run, Answer::DriveList, run.drive_list);
+  });
   at(70, [&] { console.line("ONE MOMENT PLEASE"); });
   scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console);
-  for (RunListener* listener : run.options.listeners) listener->scanned(run.count);
+  at(260, [&] {
+    for (RunListener* listener : run.options.listeners) listener->scanned(run.count);
+  });
 
   at(270, [&] { console.line("SORTING"); });
   sort_catalogue(run.store, run.count);
@@ -88,8 +93,10 @@ void sequence(Run& run) {
   at(380, [&] { console.line(); });
   at(390, [&] { console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) "); });
   run.choice = output_choice(console);
-  at(450, [&] { console.line(run.choice); });
-  answered(run, Answer::OutputChoice, run.choice);
+  at(450, [&] {
+    console.line(run.choice);
+    answered(run, Answer::OutputChoice, run.choice);
+  });
   run.channel_name = channel_name_for(run.choice);
   at(490, [&] { run.report.open(run.channel_name); });
 
@@ -98,14 +105,18 @@ void sequence(Run& run) {
   at(510, [&] { console.line(); });
   at(520, [&] {
     run.download_drive = console.prompted_input("ENTER DRIVE WITH DOWNLOAD DIRECTORIES ");
+    answered(run, Answer::DownloadDrive, run.download_drive);
   });
-  answered(run, Answer::DownloadDrive, run.download_drive);
   at(530, [&] { console.line(); });
-  at(540, [&] { run.upload_drive = console.prompted_input("ENTER DRIVE WITH UPLOAD DIRECTORY "); });
-  answered(run, Answer::UploadDrive, run.upload_drive);
+  at(540, [&] {
+    run.upload_drive = console.prompted_input("ENTER DRIVE WITH UPLOAD DIRECTORY ");
+    answered(run, Answer::UploadDrive, run.upload_drive);
+  });
   at(550, [&] { console.line(); });
-  at(560, [&] { run.system_drive = console.prompted_input("ENTER DRIVE WITH BBSYSTEM "); });
-  answered(run, Answer::SystemDrive, run.system_drive);
+  at(560, [&] {
+    run.system_drive = console.prompted_input("ENTER DRIVE WITH BBSYSTEM ");
+    answered(run, Answer::SystemDrive, run.system_drive);
+  });
   at(570, [&] { console.line(); });
 
   ListingAudit audit{run.channels, console,      run.trap,   run.store, run.count,
@@ -146,6 +157,11 @@ void run_main_sequence(Run& run) {
     sequence(run);
   } catch (const Failure& failure) {
     run.trap.deliver(failure);
+  } catch (const std::bad_alloc&) {
+    // Every allocation of the run stands in a step, whose at() makes a refusal
+    // code 7 there; one that did not would still end the run this way, not the
+    // process.
+    run.trap.deliver(Failure{.code = kOutOfMemory});
   }
   // The handler continues only after a listing that does not exist, which is
   // caught where listings are checked.

@@ -1,7 +1,9 @@
 #include "main/program.h"
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "host/disk/drive_lock.h"
 #include "host/disk/mapped_disk.h"
 #include "host/disk/output_target.h"
+#include "host/memory_reserve.h"
 #include "host/printer/deadline_write.h"
 #include "host/printer/printer.h"
 #include "host/printer/printer_target.h"
@@ -34,8 +37,9 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
                 const RunOptions& options) {
   bool printer_present = printer.present();
   if (printer_present) printer.initialise();
-  console.prepare();
 
+  // All that the run keeps is made before the console is touched: until the
+  // trap is armed, a refusal has no step to be reported at.
   Channels channels(disk, printer_present, &console);
   FailureTrap trap(console);
   ReportChannel report(channels, console, printer);
@@ -58,6 +62,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
           .disk = disk,
           .options = options,
           .tags = TagTable(store.capacity())};
+  console.prepare();
 
   ProgramEnd end{.status = kExitNormal};
   try {
@@ -74,6 +79,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
   try {
     channels.close_all();
   } catch (const Failure&) {
+  } catch (const std::bad_alloc&) {
   }
   report.release_printer();
   console.restore();
@@ -81,8 +87,17 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
   return status;
 }
 
-int program_main(int argc, char** argv, CatalogueKind kind) {
-  std::string program = kind == CatalogueKind::WorkFile ? "dlaudit" : "dlauditm";
+namespace {
+
+// Before the trap is armed a refusal has no step: the program says so in one
+// line on standard error, made without allocating.
+int report_out_of_memory(const char* program) {
+  std::fputs(program, stderr);
+  std::fputs(": out of memory\n", stderr);
+  return kExitFailure;
+}
+
+int run_on_host(int argc, char** argv, CatalogueKind kind, const std::string& program) {
   CommandLine options;
   if (std::optional<std::string> message = parse_command_line(argc, argv, options)) {
     std::cerr << program << ": " << *message << "\n";
@@ -168,9 +183,16 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
               << ") cannot be locked: " << drive_lock.reason()
               << "; another run on it at the same time is not kept out\n";
   }
-  std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
-  Console console(*device);
-  int status = run_program(kind, disk, *printer, console, run_options);
+  int status = kExitFailure;
+  try {
+    std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
+    Console console(*device);
+    status = run_program(kind, disk, *printer, console, run_options);
+  } catch (const std::bad_alloc&) {
+    // The console is restored by now; the document is not written.
+    host::remove_fatal_cleanup(json_cleanup);
+    throw;
+  }
   // The document names this status; no later signal may leave another.
   if (json && json->failure().empty()) host::exit_at_fatal_signal(status);
   host::remove_fatal_cleanup(json_cleanup);
@@ -180,6 +202,18 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
     if (status == kExitNormal || status == kExitStrict) status = kExitFailure;
   }
   return status;
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv, CatalogueKind kind) {
+  const char* program = kind == CatalogueKind::WorkFile ? "dlaudit" : "dlauditm";
+  if (!host::hold_memory_reserve()) return report_out_of_memory(program);
+  try {
+    return run_on_host(argc, argv, kind, program);
+  } catch (const std::bad_alloc&) {
+    return report_out_of_memory(program);
+  }
 }
 
 }  // namespace dl

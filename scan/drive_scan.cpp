@@ -15,9 +15,11 @@ void scan_drives(const TextValue& drive_list, FileSearch& search, SearchBlock& b
     at(110, [&] { search.FindFile(pattern, block); });
     while (block.end_word() != -1) {  // step 120
       TextValue key = file_key_of_match(block);
-      if (count >= store.capacity()) {  // step 220
-        console.line("OVERFLOW");
-        console.program_end({.status = kExitOverflow, .how = RunEnd::Overflow});
+      if (count >= store.capacity()) {
+        at(220, [&] {
+          console.line("OVERFLOW");
+          console.program_end({.status = kExitOverflow, .how = RunEnd::Overflow});
+        });
       }
       ++count;
       at(230, [&] { store.store_entry(count, key, drive); });

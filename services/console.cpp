@@ -1,6 +1,7 @@
 #include "services/console.h"
 
 #include <chrono>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -244,7 +245,12 @@ int Console::width() const { return state_->screen.width(); }
 int Console::column_count() const { return state_->screen.column_count(); }
 
 void Console::program_end(const ProgramEnd& end) {
-  state_->both([](ScreenModel& screen) { screen.line_end(); });
+  // The end comes whatever happens to its line end: a failure to report now
+  // would have no handler left to end the run.
+  try {
+    state_->both([](ScreenModel& screen) { screen.line_end(); });
+  } catch (const std::bad_alloc&) {
+  }
   state_->flush();
   throw end;
 }

@@ -72,7 +72,8 @@ class Console : public KeyboardSource {
   int width() const;
   int column_count() const;
 
-  // Writes a line end and throws `end`.
+  // Writes a line end and throws `end`; nothing else, even when memory has run
+  // out.
   [[noreturn]] void program_end(const ProgramEnd& end);
 
   // Leaves the terminal as it found it; called once by the entry point.
