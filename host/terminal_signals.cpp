@@ -114,7 +114,13 @@ bool hold_terminal(int fd) {
   if (tcgetattr(fd, &found) != 0) return false;
   termios raw = found;
   raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK);
-  raw.c_oflag &= ~OPOST;
+  // A line feed goes out as CR LF, so that another writer's lines do not
+  // staircase; the consoles count on it: the line console ends its lines by
+  // LF alone, the terminal console addresses the cursor after every line feed.
+  // A carriage return and a letter go out as written: escape sequences hold
+  // both.
+  raw.c_oflag |= OPOST | ONLCR;
+  raw.c_oflag &= ~(OCRNL | ONOCR | ONLRET | OLCUC);
   raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~CSIZE;
   raw.c_cflag |= CS8;

@@ -107,6 +107,8 @@ TEST_F(Pty, RawWhileOpenAndRestoredAfter) {
   termios raw{};
   tcgetattr(slave_, &raw);
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  // Another writer's line feeds still start a line at the left margin.
+  EXPECT_EQ(raw.c_oflag & (OPOST | ONLCR | OCRNL | ONOCR), static_cast<tcflag_t>(OPOST | ONLCR));
   std::string start = shown();
   EXPECT_NE(start.find("\x1b[?1h\x1b="), std::string::npos);  // keypad transmit
   EXPECT_NE(start.find("\x1b[1;24r"), std::string::npos);     // rows 1-24 scroll
