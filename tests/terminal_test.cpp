@@ -87,7 +87,7 @@ class Pty : public ::testing::Test {
   bool raw_now() {
     termios now{};
     tcgetattr(slave_, &now);
-    return (now.c_lflag & (ICANON | ECHO | ISIG)) == 0;
+    return (now.c_lflag & (ICANON | ECHO)) == 0;
   }
   bool modes_as_before() {
     termios now{};
@@ -106,7 +106,14 @@ TEST_F(Pty, RawWhileOpenAndRestoredAfter) {
   if (terminal == nullptr) GTEST_SKIP() << "terminfo has no tmux-256color";
   termios raw{};
   tcgetattr(slave_, &raw);
-  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+  // The suspend key stops the job; Ctrl-C and Ctrl-\ are keys.
+  EXPECT_EQ(raw.c_lflag & (ISIG | NOFLSH), static_cast<tcflag_t>(ISIG | NOFLSH));
+  EXPECT_EQ(raw.c_cc[VSUSP], before_.c_cc[VSUSP]);
+  EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
+  EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+  // Another writer's line feeds still start a line at the left margin.
+  EXPECT_EQ(raw.c_oflag & (OPOST | ONLCR | OCRNL | ONOCR), static_cast<tcflag_t>(OPOST | ONLCR));
   std::string start = shown();
   EXPECT_NE(start.find("\x1b[?1h\x1b="), std::string::npos);  // keypad transmit
   EXPECT_NE(start.find("\x1b[1;24r"), std::string::npos);     // rows 1-24 scroll
@@ -302,7 +309,7 @@ TEST_F(Pty, LineConsole) {
   ASSERT_NE(line, nullptr);
   termios raw{};
   tcgetattr(slave_, &raw);
-  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
   Console console(*line);
   console.prepare();
   console.line("BANNER");

@@ -31,7 +31,7 @@ inline constexpr int kBackspace = 8;
 inline constexpr int kTab = 9;
 inline constexpr int kEnter = 13;
 inline constexpr int kCtrlR = 18;
-inline constexpr int kCtrlZ = 26;  // a key like any other, not a suspend
+inline constexpr int kCtrlZ = 26;  // a key, where no terminal takes it as its suspend key
 inline constexpr int kEsc = 27;
 }  // namespace key_code
 

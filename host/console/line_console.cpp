@@ -49,7 +49,7 @@ LineConsole::~LineConsole() {
 }
 
 void LineConsole::new_line() {
-  put("\r\n");
+  put("\n");  // CR LF on the terminal (ONLCR, terminal_signals.h)
   ++row_;
   column_ = 1;
   std::fill(line_.begin(), line_.end(), ' ');

@@ -10,9 +10,9 @@
 // cannot reach, is not shown. Clearing the screen starts a fresh line when the
 // current one holds anything; scrolling is the terminal's own.
 //
-// W is 80, or 40 on a terminal narrower than 80 at start. SIGTSTP and SIGCONT
-// hand the terminal back and take it again (terminal_signals.h); a resize
-// changes nothing.
+// W is 80, or 40 on a terminal narrower than 80 at start. SIGTSTP (or Ctrl-Z
+// typed) and SIGCONT hand the terminal back and take it again, the cursor's
+// row written anew (terminal_signals.h); a resize changes nothing.
 #pragma once
 
 #include <memory>

@@ -24,9 +24,10 @@
 //                     taller terminal the screen sits on its bottom 25 rows
 // A resize (SIGWINCH) is followed at the next output or wait for a key: the
 // scroll region and the cursor are set for the new size and the screen is
-// redrawn from the model. SIGTSTP hands the terminal back (modes, scroll region,
-// cursor, keypad) and stops; SIGCONT takes it again and redraws; a signal that
-// ends the process hands it back first (terminal_signals.h).
+// redrawn from the model. SIGTSTP, and Ctrl-Z typed, hand the terminal back
+// (modes, scroll region, cursor, keypad) and stop; SIGCONT takes it again and
+// redraws; a signal that ends the process hands it back first
+// (terminal_signals.h).
 //
 // Glyphs are written in the locale's codeset (glyph_encoding.h). The cursor is
 // hidden except while the line editor waits (civis, cnorm, and cvvis for insert

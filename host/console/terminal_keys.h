@@ -1,7 +1,8 @@
 // Keys from a terminal in raw mode: the bytes as they arrive, decoded by
 // key_decoder.h. Byte 3 (Ctrl-C) is the break key as soon as it is read: it
-// sets the break notice and is no key. The end of the terminal's input (a
-// hang-up) is InputEnded.
+// sets the break notice and is no key. The terminal's suspend key (Ctrl-Z)
+// never arrives: it stops the job (terminal_signals.h). The end of the
+// terminal's input (a hang-up) is InputEnded.
 #pragma once
 
 #include <functional>

@@ -33,10 +33,19 @@ struct sigaction continue_previous;
 struct sigaction resize_previous;
 struct sigaction stop_action;
 
+// A terminal that is not the controlling one (a test's pseudo-terminal) has
+// no foreground to lose.
+bool in_foreground() {
+  pid_t group = tcgetpgrp(terminal.fd);
+  return group < 0 || group == getpgrp();
+}
+
 void restore_on_fatal_signal(int, void*) { terminal_restore(); }
 
 void on_stop(int) {
   int saved_errno = errno;
+  // Keys typed for the program and not read yet do not go on to the shell.
+  if (terminal.held && in_foreground()) tcflush(terminal.fd, TCIFLUSH);
   terminal_restore();
   // Stop as the default action would: SIGTSTP is blocked while this handler
   // runs, so it waits until the mask lets it through with its default action.
@@ -100,13 +109,6 @@ void disarm_signals() {
   fatal_slot = -1;
 }
 
-// A terminal that is not the controlling one (a test's pseudo-terminal) has
-// no foreground to lose.
-bool in_foreground() {
-  pid_t group = tcgetpgrp(terminal.fd);
-  return group < 0 || group == getpgrp();
-}
-
 }  // namespace
 
 bool hold_terminal(int fd) {
@@ -114,8 +116,23 @@ bool hold_terminal(int fd) {
   if (tcgetattr(fd, &found) != 0) return false;
   termios raw = found;
   raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK);
-  raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // A line feed goes out as CR LF, so that another writer's lines do not
+  // staircase; the consoles count on it: the line console ends its lines by
+  // LF alone, the terminal console addresses the cursor after every line feed.
+  // A carriage return and a letter go out as written: escape sequences hold
+  // both.
+  raw.c_oflag |= OPOST | ONLCR;
+  raw.c_oflag &= ~(OCRNL | ONOCR | ONLRET | OLCUC);
+  // The terminal's suspend key (Ctrl-Z) stays its own: at any moment, during
+  // the audit too, it stops the whole foreground job with SIGTSTP, as outside
+  // raw mode, and on_stop() hands the terminal back. Its other signal keys are
+  // plain keys: Ctrl-C is the break key, read as a byte. NOFLSH: the terminal
+  // drops nothing at the key; on_stop() drops what was typed ahead, and what
+  // was sent to the terminal still reaches it.
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG | NOFLSH;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cflag &= ~CSIZE;
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
@@ -170,6 +187,10 @@ void terminal_restore() {
 
 void terminal_resume() {
   if (!terminal.held || !in_foreground()) return;
+  // Typed while the program was stopped: for the shell, or for nobody, never
+  // an answer. Dropped before raw mode, so that a key typed once raw mode is
+  // seen is kept.
+  tcflush(terminal.fd, TCIFLUSH);
   tcsetattr(terminal.fd, TCSANOW, &terminal.raw);
   resumed.store(true);
 }

@@ -2,16 +2,22 @@
 // taken again when the program is stopped and continued, followed when it is
 // resized, handed back when a signal ends the program.
 //
-//   SIGTSTP   terminal_restore(), then the program stops as by default
-//   SIGCONT   terminal_resume(): raw modes again (in the foreground only); the
-//             console redraws at its next output or wait for a key
+//   SIGTSTP   keys typed and not read dropped, terminal_restore(), then the
+//             program stops as by default
+//   SIGCONT   terminal_resume(): raw modes again (in the foreground only), keys
+//             typed meanwhile dropped; the console redraws at its next output
+//             or wait for a key
 //   SIGWINCH  noted; the console takes the new size at its next output or
 //             wait for a key
 //   every signal that ends the process (fatal_signals.h)
 //             terminal_restore(), as a cleanup before the signal takes its
 //             default action
-// Ctrl-Z and Ctrl-\ typed at the keyboard send no signal in raw mode: they are
-// the keys of codes 26 and 28.
+// In raw mode the terminal's suspend key (stty susp, Ctrl-Z) still sends
+// SIGTSTP to the foreground job, at any moment, as outside raw mode; Ctrl-C
+// and Ctrl-\ send no signal: they are the keys of codes 3 (the break key,
+// terminal_keys.h) and 28. Output stays
+// post-processed (OPOST, ONLCR), so that what another writer on the terminal
+// sends (tee's copy of the transcript) starts its lines at the left margin.
 #pragma once
 
 #include <signal.h>
@@ -38,7 +44,8 @@ void release_terminal();
 // the restore bytes, then the modes as found.
 void terminal_restore();
 // For any signal handler (async-signal-safe): the raw modes again, when the
-// program is the terminal's foreground; the console redraws soon after.
+// program is the terminal's foreground, and what was typed while the terminal
+// was handed back dropped (it was the shell's); the console redraws soon after.
 void terminal_resume();
 
 // Taken by the console: a new size to follow, a screen to redraw.
