@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-## The bundled sample board, in both programs and on each target: the report
-## and the transcript byte for byte.
+## The bundled sample board, in both programs and on each target, and with
+## drive C searched too: the report and the transcript byte for byte.
 source "$(dirname "$0")/lib.bash"
 
 for program in "$DLAUDIT" "$DLAUDITM"; do
@@ -10,6 +10,17 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   expect_report "${sample_findings[@]}"
   cmp -s "$scratch/transcript" "$sample_file_transcript" ||
     fail "transcript differs: $(diff "$scratch/transcript" "$sample_file_transcript" | head -5)"
+
+  ## Drive C searched as well and the output chosen with "f": the same
+  ## transcript but for the drives typed, and dlaudit's work file on C among the
+  ## files in no listing, in key order with the other drives' files.
+  rm -rf "$scratch/c"
+  audit "$program" 'CDEF\nf\nD\nE\nF\n' "${sample_drives[@]}"
+  expect_status 0
+  work_file_of "$program"
+  expect_report "${sample_findings[@]:0:3}" "${work_file[@]}" "${sample_findings[@]:3}"
+  sed 's/^ENTER ALL DRIVES TO SEARCH DEF$/ENTER ALL DRIVES TO SEARCH CDEF/' "$sample_file_transcript" |
+    cmp -s - "$scratch/transcript" || fail "transcript with drive C differs: $(head -c 300 "$scratch/transcript")"
 
   ## On the screen the findings stand among the CHECKING lines.
   audit "$program" 'DEF\ns\nD\nE\nF\n' "${sample_drives[@]}"
