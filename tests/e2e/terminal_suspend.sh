@@ -72,7 +72,7 @@ rm -rf "$scratch/c" && mkdir -p "$scratch/c"
 cd "$scratch/c"
 spooler="|cat >/dev/null; touch '$scratch/taken'; until [ -e '$scratch/go' ]; do sleep 0.05; done"
 start_session busy 80 25 "${own_job[@]}" env LC_ALL=C.UTF-8 DLAUDIT_PRINTER_TIMEOUT=60 "$DLAUDIT" \
-  --drive "D=$board/downloads" --printer "$spooler"
+  --drive "D=$sample_board/downloads" --printer "$spooler"
 cd "$scratch"
 answer "ENTER ALL DRIVES TO SEARCH" D Enter
 answer "(P/F/S)" p
