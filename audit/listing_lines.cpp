@@ -1,0 +1,72 @@
+#include "audit/listing_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/disk/disk.h"
+
+namespace dl {
+namespace {
+
+constexpr std::size_t kPiece = 64 * 1024;
+
+}  // namespace
+
+ListingLines::ListingLines(host::BlockFile& file) : file_(file), buffer_(kPiece) {}
+
+bool ListingLines::fill() {
+  if (ended_) return false;
+  std::size_t got = file_.read_at(offset_, buffer_.data(), buffer_.size());
+  offset_ += got;
+  if (got == 0) {
+    ended_ = true;
+    return false;
+  }
+  // The data end at the first 0x1A; what follows is never read.
+  const void* mark = std::memchr(buffer_.data(), 0x1A, got);
+  if (mark != nullptr) {
+    got = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - buffer_.data());
+    ended_ = true;
+  }
+  begin_ = 0;
+  end_ = got;
+  return got > 0;
+}
+
+bool ListingLines::next(std::string& line) {
+  line.clear();
+  bool any = false;  // a byte of this line, its end included, has been seen
+  for (;;) {
+    if (begin_ == end_ && !fill()) {
+      // A last line without a line end is a line; nothing after a line end is.
+      if (!any) return false;
+      ++line_number_;
+      return true;
+    }
+    if (after_cr_) {
+      after_cr_ = false;
+      if (buffer_[begin_] == '\n') {
+        ++begin_;
+        continue;
+      }
+    }
+    const std::uint8_t* start = buffer_.data() + begin_;
+    const std::uint8_t* stop = buffer_.data() + end_;
+    const std::uint8_t* found =
+        std::find_if(start, stop, [](std::uint8_t byte) { return byte == '\r' || byte == '\n'; });
+    std::size_t room = kLongestLine - line.size();
+    line.append(reinterpret_cast<const char*>(start),
+                std::min(static_cast<std::size_t>(found - start), room));
+    any = true;
+    if (found == stop) {
+      begin_ = end_;
+      continue;
+    }
+    after_cr_ = *found == '\r';
+    begin_ = static_cast<std::size_t>(found - buffer_.data()) + 1;
+    ++line_number_;
+    return true;
+  }
+}
+
+}  // namespace dl

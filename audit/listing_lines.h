@@ -1,0 +1,49 @@
+// The lines of an area's listing (--areas), read as bytes from a host file:
+// a line ends at CR LF, at a lone LF or at a lone CR, so a listing that came
+// from DOS, from Linux or from an old Mac reads the same; the data end at the
+// first 0x1A or the file's end. A line of any length is read, in memory that
+// does not grow with it: bytes past the first kLongestLine of a line are
+// passed over.
+//   "A\r\nB\r\n"  "A\nB\n"  "A\rB\r"  "A\nB"  "A\r\nB\x1aC"  => "A", "B"
+//   "\n\n"        => "", ""          "A\r\r\nB" => "A", "", "B"
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dl {
+
+namespace host {
+class BlockFile;
+}
+
+class ListingLines {
+ public:
+  static constexpr std::size_t kLongestLine = 64 * 1024;
+
+  // Reads `file` from its start; the file stays the caller's.
+  explicit ListingLines(host::BlockFile& file);
+
+  // The next line, without its line end, into `line`; false when the data
+  // have ended. Raises what the file's reads raise.
+  bool next(std::string& line);
+  // The line last given, counted from 1.
+  int line_number() const { return line_number_; }
+
+ private:
+  // Refills the buffer; false when the data have ended.
+  bool fill();
+
+  host::BlockFile& file_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::uint64_t offset_ = 0;
+  bool ended_ = false;     // the file's end or a 0x1A was met
+  bool after_cr_ = false;  // the last line ended with a CR: an LF now is its end
+  int line_number_ = 0;
+};
+
+}  // namespace dl

@@ -1,0 +1,77 @@
+#include "audit/listing_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/fake_disk.h"
+
+namespace dl {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& bytes, std::vector<int>* numbers = nullptr) {
+  test::FakeDisk disk;
+  disk.put('C', "FILES.BBS", bytes);
+  std::unique_ptr<host::BlockFile> file = disk.open('C', "FILES.BBS", host::Access::Read);
+  ListingLines lines(*file);
+  std::vector<std::string> read;
+  std::string line;
+  while (lines.next(line)) {
+    read.push_back(line);
+    if (numbers != nullptr) numbers->push_back(lines.line_number());
+  }
+  return read;
+}
+
+TEST(ListingLines, EveryLineEndAlike) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\nB\n", {"A", "B"}},
+      {"A\rB\r", {"A", "B"}},
+      {"A\nB", {"A", "B"}},
+      {"A\r\nB\x1a"
+       "C\r\n",
+       {"A", "B"}},
+      {"\x1a"
+       "A",
+       {}},
+      {"", {}},
+      {"\n\n", {"", ""}},
+      {"A\r\r\nB", {"A", "", "B"}},
+      {"A\n\rB", {"A", "", "B"}},
+      {"A\r\n\r\n", {"A", ""}},
+      {std::string("A\0B\n", 4), {std::string("A\0B", 3)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.bytes;
+}
+
+TEST(ListingLines, CountsLinesFromOne) {
+  std::vector<int> numbers;
+  lines_of("A\r\n\r\nB\nC", &numbers);
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A CR LF split between two reads of the file is one line end; a line longer
+// than the longest kept is cut, and the next line is whole.
+TEST(ListingLines, LongLinesAndEndsAcrossReads) {
+  std::string first(ListingLines::kLongestLine - 1, 'A');
+  std::vector<std::string> read = lines_of(first + "\r\nB\r\n");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0], first);
+  EXPECT_EQ(read[1], "B");
+
+  std::string longer(3 * ListingLines::kLongestLine + 5, 'x');
+  read = lines_of("A\n" + longer + "\nB\n");
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[1], std::string(ListingLines::kLongestLine, 'x'));
+  EXPECT_EQ(read[2], "B");
+}
+
+}  // namespace
+}  // namespace dl
