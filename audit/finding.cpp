@@ -1,5 +1,9 @@
 #include "audit/finding.h"
 
+#include <string>
+
+#include "audit/area_key.h"
+
 namespace dl {
 namespace {
 
@@ -14,9 +18,37 @@ TextValue printable(const std::string& host_name) {
   return shown;
 }
 
+TextValue in_area(const Finding& finding) {
+  return "  IN AREA " + std::to_string(finding.area);
+}
+
+TextValue area_report_line(const Finding& finding) {
+  TextValue key = shown_key(finding.key);
+  switch (finding.kind) {
+    case FindingKind::NotFoundOnDisk: return key + in_area(finding) + " NOT FOUND ON DISK";
+    case FindingKind::DuplicatedInDir:
+      return key + "  DUPLICATED IN AREA " + std::to_string(finding.earlier_area) + " AND AREA " +
+             std::to_string(finding.area);
+    case FindingKind::SizeDiffers:
+      return key + in_area(finding) + " SIZE DIFFERS: LISTED " +
+             std::to_string(finding.listed_size) + ", ON DISK " +
+             std::to_string(finding.disk_size);
+    case FindingKind::NotFoundInDir: return key + in_area(finding) + " NOT FOUND IN LISTING";
+    case FindingKind::NotVisible:
+      return printable(finding.host_name) + in_area(finding) + " NOT VISIBLE: " + finding.reason;
+    case FindingKind::SameContent:
+      return key + in_area(finding) + " SAME CONTENT AS " + shown_key(finding.earlier_key) +
+             " IN AREA " + std::to_string(finding.earlier_area);
+    case FindingKind::EmptyOnDisk: return key + in_area(finding) + " EMPTY ON DISK";
+    case FindingKind::NotReadable: return key + in_area(finding) + " NOT READABLE";
+  }
+  return TextValue();
+}
+
 }  // namespace
 
 TextValue report_line(const Finding& finding) {
+  if (finding.area != 0) return area_report_line(finding);
   switch (finding.kind) {
     case FindingKind::NotFoundOnDisk:
       return join(join(join(finding.key, "  IN "), finding.listing), " NOT FOUND ON DISK");
@@ -40,6 +72,7 @@ TextValue report_line(const Finding& finding) {
       return join(join(join(join(printable(finding.host_name), "  ON DRIVE "), finding.drive),
                        " NOT VISIBLE: "),
                   finding.reason);
+    case FindingKind::SizeDiffers: break;  // an area's alone
   }
   return TextValue();
 }

@@ -13,7 +13,22 @@
 //                      + X2, K2 and X2 the earliest file of the same bytes
 //   EmptyOnDisk        K + "  ON DRIVE " + X + " EMPTY ON DISK"
 //   NotReadable        K + "  ON DRIVE " + X + " NOT READABLE"
+//
+// A finding of an area (--areas, a number n from 1) says "IN AREA n" where a
+// drive's says where it stands, K being the area's key as area_key.h shows it:
+//   NotFoundOnDisk     K + "  IN AREA " + n + " NOT FOUND ON DISK"
+//   DuplicatedInDir    K + "  DUPLICATED IN AREA " + m + " AND AREA " + n, m the
+//                      area that listed it before
+//   SizeDiffers        K + "  IN AREA " + n + " SIZE DIFFERS: LISTED " + s +
+//                      ", ON DISK " + t, the sizes in bytes
+//   NotFoundInDir      K + "  IN AREA " + n + " NOT FOUND IN LISTING"
+//   NotVisible         H + "  IN AREA " + n + " NOT VISIBLE: " + the reason
+//   SameContent        K + "  IN AREA " + n + " SAME CONTENT AS " + K2 + " IN AREA " + m
+//   EmptyOnDisk        K + "  IN AREA " + n + " EMPTY ON DISK"
+//   NotReadable        K + "  IN AREA " + n + " NOT READABLE"
 #pragma once
+
+#include <cstdint>
 
 #include <string>
 
@@ -30,6 +45,7 @@ enum class FindingKind {
   SameContent,
   EmptyOnDisk,
   NotReadable,  // a content check could not read the file
+  SizeDiffers,  // an area's listing gives another size than the file's
 };
 
 // What a finding says. Each kind fills the members named beside them; "the
@@ -49,6 +65,11 @@ struct Finding {
   std::string shown_as{};        // NotVisible for a twin: the host name of the file the drive shows
   TextValue earlier_key{};       // SameContent: the earliest file of the same bytes
   TextValue earlier_drive{};     // SameContent
+  // Of an area's finding: its area, from 1; 0 for a drive's finding.
+  int area = 0;
+  int earlier_area = 0;        // DuplicatedInDir, SameContent of an area
+  std::uint64_t listed_size = 0;  // SizeDiffers
+  std::uint64_t disk_size = 0;    // SizeDiffers
 };
 
 // The report line of a finding. Raises what the text operations raise.

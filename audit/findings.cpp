@@ -38,6 +38,14 @@ void Findings::listing_ended(ListingResult result) {
   for (FindingListener* listener : listeners_) listener->listing_ended(result);
 }
 
+void Findings::area_begun(const AreaCheck& area) {
+  for (FindingListener* listener : listeners_) listener->area_begun(area);
+}
+
+void Findings::area_ended(const AreaCheck& area) {
+  for (FindingListener* listener : listeners_) listener->area_ended(area);
+}
+
 const TextValue& Findings::listing_of_check(int check) const {
   assert(check >= 1 && check <= checks());
   return listings_[static_cast<std::size_t>(check) - 1];

@@ -29,6 +29,7 @@
 namespace dl {
 
 class ReportChannel;
+struct AreaCheck;
 
 enum class ListingResult {
   Checked,   // read to its end
@@ -46,6 +47,10 @@ class FindingListener {
   // The listing being checked has one more naming line.
   virtual void naming_line() = 0;
   virtual void listing_ended(ListingResult result) = 0;
+  // --areas: "CHECKING AREA" was shown for this area; then its end, with its
+  // listing's form and result (area_check.h).
+  virtual void area_begun(const AreaCheck& area) { (void)area; }
+  virtual void area_ended(const AreaCheck& area) { (void)area; }
   // Before the finding's report line, `line`, goes out: what finding() will
   // keep is made ready here, and nothing is kept yet. A finding whose line
   // cannot be written gets no finding(); the next finding_coming() replaces it.
@@ -72,6 +77,8 @@ class Findings {
   void listing_begun(const TextValue& listing_name);
   void naming_line();
   void listing_ended(ListingResult result);
+  void area_begun(const AreaCheck& area);
+  void area_ended(const AreaCheck& area);
 
   // The listings begun so far; check 1 is the first.
   int checks() const { return static_cast<int>(listings_.size()); }

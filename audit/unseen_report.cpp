@@ -7,9 +7,8 @@
 #include "base/ascii.h"
 
 namespace dl {
-namespace {
 
-std::string reason_text(const host::HostEntry& entry) {
+std::string unseen_reason(const host::HostEntry& entry) {
   assert(entry.hidden.has_value());
   switch (*entry.hidden) {
     case host::HiddenReason::NotAnEightThreeName: return "NOT AN 8.3 NAME";
@@ -21,8 +20,6 @@ std::string reason_text(const host::HostEntry& entry) {
   }
   return "";
 }
-
-}  // namespace
 
 void report_unseen(const TextValue& drive_list, host::Disk& disk, Findings& findings) {
   std::string done;  // the letters reported so far, upper case
@@ -37,7 +34,7 @@ void report_unseen(const TextValue& drive_list, host::Disk& disk, Findings& find
       findings.record({.kind = FindingKind::NotVisible,
                        .drive = TextValue(1, typed),
                        .host_name = entry.host_name,
-                       .reason = reason_text(entry),
+                       .reason = unseen_reason(entry),
                        .shown_as = entry.shown_twin});
     }
   }

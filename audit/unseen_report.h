@@ -14,6 +14,9 @@ namespace dl {
 
 class Findings;
 
+// Why the entry is not seen, as its line says it: "DIRECTORY", ...
+std::string unseen_reason(const host::HostEntry& entry);
+
 // Raises what the disk and the report channel raise.
 void report_unseen(const TextValue& drive_list, host::Disk& disk, Findings& findings);
 

@@ -65,6 +65,7 @@ const char* kind_name(FindingKind kind) {
     case FindingKind::SameContent: return "same_content";
     case FindingKind::EmptyOnDisk: return "empty_on_disk";
     case FindingKind::NotReadable: return "not_readable";
+    case FindingKind::SizeDiffers: return "size_differs";
   }
   return "";
 }

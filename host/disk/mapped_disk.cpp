@@ -95,4 +95,18 @@ std::vector<HostEntry> MappedDisk::host_entries(char letter) {
   });
 }
 
+std::optional<std::vector<HostEntry>> MappedDisk::directory_entries(const std::string& path) {
+  return directories_.directory_entries(path);
+}
+
+std::optional<std::string> MappedDisk::entry_named(const std::string& directory,
+                                                   const std::string& name) {
+  return directories_.entry_named(directory, name);
+}
+
+std::unique_ptr<BlockFile> MappedDisk::open_in_directory(const std::string& directory,
+                                                         const std::string& host_name) {
+  return directories_.open_in_directory(directory, host_name);
+}
+
 }  // namespace dl::host

@@ -33,6 +33,12 @@ class MappedDisk : public Disk {
   // An image's entries are its visible files alone: what its directory holds
   // beside them is the old system's, not the host's.
   std::vector<HostEntry> host_entries(char letter) override;
+  // The directories of --areas are host directories alone.
+  std::optional<std::vector<HostEntry>> directory_entries(const std::string& path) override;
+  std::optional<std::string> entry_named(const std::string& directory,
+                                         const std::string& name) override;
+  std::unique_ptr<BlockFile> open_in_directory(const std::string& directory,
+                                               const std::string& host_name) override;
 
  private:
   // The image drive of `letter`; null for a directory or an unmapped letter.

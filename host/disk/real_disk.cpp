@@ -249,21 +249,62 @@ bool finds_nothing(int error_number) {
 // A drive's directory, open for the length of one call.
 class Directory {
  public:
-  explicit Directory(const std::string& path) : stream_(::opendir(path.c_str())) {
-    if (stream_ == nullptr) raise_host(HostOp::List, errno);
-    struct stat status {};
-    if (::fstat(fd(), &status) != 0) {
-      const int error_number = errno;
-      ::closedir(stream_);
-      raise_host(HostOp::List, error_number);
-    }
-    owner_ = status.st_uid;
+  explicit Directory(const std::string& path) : Directory(::opendir(path.c_str())) {}
+
+  // A directory of --areas: none when nothing there may be listed.
+  static std::unique_ptr<Directory> open_if_there(const std::string& path) {
+    DIR* stream = ::opendir(path.c_str());
+    if (stream == nullptr && finds_nothing(errno)) return nullptr;
+    return std::unique_ptr<Directory>(new Directory(stream));
   }
   ~Directory() { ::closedir(stream_); }
   Directory(const Directory&) = delete;
   Directory& operator=(const Directory&) = delete;
 
   int fd() const { return ::dirfd(stream_); }
+
+  // Every entry but "." and "..", in host-name order, for a directory of
+  // --areas: every regular file, whatever its name, with its size; anything
+  // else with why it is no file.
+  std::vector<HostEntry> area_entries() {
+    std::vector<HostEntry> entries;
+    for_each_entry([&](const dirent& entry) {
+      std::string_view name = entry.d_name;
+      if (name == "." || name == "..") return;
+      HostEntry found{entry.d_name, "", std::nullopt, ""};
+      switch (kind_of(entry.d_name, entry.d_type)) {
+        case Kind::Gone: return;
+        case Kind::RegularFile: {
+          struct stat status {};
+          if (!stat_entry(entry.d_name, 0, status)) return;
+          found.size = static_cast<std::uint64_t>(status.st_size);
+          break;
+        }
+        case Kind::Directory: found.hidden = HiddenReason::Directory; break;
+        case Kind::Other: found.hidden = HiddenReason::NotARegularFile; break;
+        case Kind::LinkToOther: found.hidden = HiddenReason::LinkNotFollowed; break;
+        case Kind::BrokenLink: found.hidden = HiddenReason::BrokenLink; break;
+      }
+      entries.push_back(std::move(found));
+    });
+    std::sort(entries.begin(), entries.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
+    return entries;
+  }
+
+  // The entry `name`, else the one entry equal to it in ASCII case.
+  std::optional<std::string> entry_named(const std::string& name) {
+    struct stat status {};
+    if (stat_entry(name.c_str(), AT_SYMLINK_NOFOLLOW, status)) return name;
+    const std::string wanted = ascii_upper(name);
+    std::optional<std::string> match;
+    int matches = 0;
+    for_each_entry([&](const dirent& entry) {
+      if (ascii_upper(entry.d_name) == wanted && ++matches == 1) match = entry.d_name;
+    });
+    if (matches != 1) return std::nullopt;
+    return match;
+  }
 
   struct Entry {
     std::string dos_name;
@@ -456,6 +497,17 @@ class Directory {
     return S_ISREG(status.st_mode) ? Kind::RegularFile : Kind::LinkToOther;
   }
 
+  explicit Directory(DIR* stream) : stream_(stream) {
+    if (stream_ == nullptr) raise_host(HostOp::List, errno);
+    struct stat status {};
+    if (::fstat(fd(), &status) != 0) {
+      const int error_number = errno;
+      ::closedir(stream_);
+      raise_host(HostOp::List, error_number);
+    }
+    owner_ = status.st_uid;
+  }
+
   DIR* stream_;
   uid_t owner_ = 0;
 };
@@ -613,6 +665,35 @@ std::vector<HostEntry> RealDisk::host_entries(char letter) {
   return guard_memory(kOutOfMemory, [&]() -> std::vector<HostEntry> {
     Directory directory(drives_.directory(letter));
     return directory.host_entries();
+  });
+}
+
+std::optional<std::vector<HostEntry>> RealDisk::directory_entries(const std::string& path) {
+  return guard_memory(kOutOfMemory, [&]() -> std::optional<std::vector<HostEntry>> {
+    std::unique_ptr<Directory> directory = Directory::open_if_there(path);
+    if (!directory) return std::nullopt;
+    return directory->area_entries();
+  });
+}
+
+std::optional<std::string> RealDisk::entry_named(const std::string& directory_path,
+                                                 const std::string& name) {
+  return guard_memory(kOutOfMemory, [&]() -> std::optional<std::string> {
+    std::unique_ptr<Directory> directory = Directory::open_if_there(directory_path);
+    if (!directory) return std::nullopt;
+    return directory->entry_named(name);
+  });
+}
+
+std::unique_ptr<BlockFile> RealDisk::open_in_directory(const std::string& directory_path,
+                                                       const std::string& host_name) {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
+    std::unique_ptr<Directory> directory = Directory::open_if_there(directory_path);
+    if (!directory) return nullptr;
+    std::optional<Descriptor> opened = open_for_reading(*directory, host_name);
+    if (!opened) return nullptr;
+    ::posix_fadvise(opened->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::make_unique<HostFile>(std::move(*opened), Mapping::None);
   });
 }
 

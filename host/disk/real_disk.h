@@ -44,6 +44,11 @@ class RealDisk : public Disk {
   std::unique_ptr<BlockFile> open(char letter, const std::string& dos_name, Access access) override;
   void remove(char letter, const std::string& dos_name) override;
   std::vector<HostEntry> host_entries(char letter) override;
+  std::optional<std::vector<HostEntry>> directory_entries(const std::string& path) override;
+  std::optional<std::string> entry_named(const std::string& directory,
+                                         const std::string& name) override;
+  std::unique_ptr<BlockFile> open_in_directory(const std::string& directory,
+                                               const std::string& host_name) override;
 
  private:
   DriveMap drives_;

@@ -1,0 +1,158 @@
+#include "audit/area_audit.h"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+#include <string>
+
+#include "audit/area_catalogue_key.h"
+#include "audit/area_check.h"
+#include "audit/area_listing.h"
+#include "audit/area_scan.h"
+#include "audit/directory_tags.h"
+#include "audit/finding.h"
+#include "audit/findings.h"
+#include "audit/lookup.h"
+#include "audit/unseen_report.h"
+#include "base/failure.h"
+#include "catalogue/catalogue_store.h"
+#include "host/disk/disk.h"
+#include "services/console.h"
+
+namespace dl {
+namespace {
+
+// The area's listing, for reading; null when there is none that may be read.
+std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, const ScannedArea& area) {
+  if (area.listing_host_name.empty()) return nullptr;
+  try {
+    return disk.open_in_directory(area.listing_directory, area.listing_host_name);
+  } catch (const Failure& failure) {
+    // A listing that may not be read is skipped as a missing one is.
+    if (failure.code != kFileNotFound) throw;
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+AreaAudit::AreaAudit(AreaScan& scan, CatalogueStore& store, const int& count, TagTable& tags,
+                     Findings& findings, host::Disk& disk, NameScope duplicates)
+    : scan_(scan),
+      store_(store),
+      count_(count),
+      tags_(tags),
+      findings_(findings),
+      disk_(disk),
+      duplicates_(duplicates),
+      width_(scan.key_width()) {}
+
+void AreaAudit::check_listings(Console& console) {
+  for (int area = 1; area <= static_cast<int>(scan_.areas().size()); ++area) {
+    check_area(area, console);
+  }
+}
+
+void AreaAudit::check_area(int number, Console& console) {
+  ScannedArea& area = scan_.areas()[static_cast<std::size_t>(number) - 1];
+  AreaCheck check{.number = number,
+                  .path = area.spec->path,
+                  .listing = listing_path(area),
+                  .format = area.spec->format};
+  at(1620, [&] {
+    console.line("CHECKING AREA " + std::to_string(number) + " " + check.path);
+    findings_.area_begun(check);
+  });
+  std::unique_ptr<host::BlockFile> file = at(1630, [&] { return open_listing(disk_, area); });
+  if (!file) {
+    at(1630, [&] {
+      console.line("CAN'T OPEN AREA " + std::to_string(number));
+      ++listings_missing_;
+      check.result = ListingResult::CantOpen;
+      findings_.area_ended(check);
+    });
+    return;
+  }
+  AreaListing listing = at(1640, [&] {
+    return AreaListing(*file, area.listing_host_name, area.spec->format);
+  });
+  check.format = listing.format();
+  AreaListingEntry entry;
+  while (at(1640, [&] { return listing.next(entry); })) {
+    at(1650, [&] {
+      findings_.naming_line();
+      const TextValue key = scan_.key_of(entry.name);
+      std::optional<TextValue> catalogue_key = area_catalogue_key(number, key, width_);
+      LookupResult found = catalogue_key ? lookup(store_, count_, *catalogue_key) : LookupResult{};
+      Finding finding{.key = key, .listing = check.listing, .line = entry.line, .area = number};
+      if (!found.hit) {
+        if (std::binary_search(area.present.begin(), area.present.end(), key)) return;
+        finding.kind = FindingKind::NotFoundOnDisk;
+        findings_.record(finding);
+        return;
+      }
+      const AreaFile& file_found =
+          area.files[static_cast<std::size_t>(found.position - area.first_position)];
+      assert(file_found.key == key);
+      finding.host_name = file_found.host_name;
+      DirectoryTag& tag = tags_[found.position];
+      int earlier = tag;
+      if (duplicates_ == NameScope::Board) {
+        int& last = last_area_[key];
+        earlier = last;
+        last = number;
+      }
+      if (earlier != 0) {
+        finding.kind = FindingKind::DuplicatedInDir;
+        finding.earlier_area = earlier;
+        findings_.record(finding);
+      }
+      tag = static_cast<DirectoryTag>(number);
+      if (entry.size && *entry.size != file_found.size) {
+        finding.kind = FindingKind::SizeDiffers;
+        finding.earlier_area = 0;
+        finding.listed_size = *entry.size;
+        finding.disk_size = file_found.size;
+        findings_.record(finding);
+      }
+    });
+  }
+  at(1660, [&] {
+    file->close();
+    check.result = ListingResult::Checked;
+    findings_.area_ended(check);
+  });
+}
+
+void AreaAudit::report_unlisted() {
+  CatalogueEntry entry;
+  for (int position = 1; position <= count_; ++position) {
+    if (tags_[position] != 0) continue;
+    at(670, [&] {
+      store_.read_entry(position, entry);
+      AreaFileKey split = split_area_catalogue_key(entry.key);
+      const ScannedArea& area = scan_.areas()[static_cast<std::size_t>(split.area) - 1];
+      const AreaFile& file = area.files[static_cast<std::size_t>(position - area.first_position)];
+      assert(file.key == split.key);
+      findings_.record({.kind = FindingKind::NotFoundInDir,
+                        .key = split.key,
+                        .host_name = file.host_name,
+                        .area = split.area});
+    });
+  }
+}
+
+void AreaAudit::report_unseen() {
+  for (const ScannedArea& area : scan_.areas()) {
+    for (const host::HostEntry& entry : area.unseen) {
+      at(680, [&] {
+        findings_.record({.kind = FindingKind::NotVisible,
+                          .host_name = entry.host_name,
+                          .reason = unseen_reason(entry),
+                          .area = area.spec->number});
+      });
+    }
+  }
+}
+
+}  // namespace dl

@@ -1,0 +1,19 @@
+// One area's listing as it is checked (--areas), for the listeners of the run.
+#pragma once
+
+#include <string>
+
+#include "audit/findings.h"
+#include "audit/listing_format.h"
+
+namespace dl {
+
+struct AreaCheck {
+  int number = 0;
+  std::string path{};     // PATH as the areas file gives it
+  std::string listing{};  // the listing's host path, or where it was looked for
+  ListingFormat format = ListingFormat::Auto;  // once read, the form it was read in
+  ListingResult result = ListingResult::Checked;
+};
+
+}  // namespace dl

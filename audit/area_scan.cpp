@@ -1,0 +1,154 @@
+#include "audit/area_scan.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "audit/area_catalogue_key.h"
+#include "audit/area_key.h"
+#include "base/ascii.h"
+#include "base/failure.h"
+#include "catalogue/catalogue_store.h"
+#include "services/console.h"
+
+namespace dl {
+namespace {
+
+std::string joined(const std::string& directory, const std::string& name) {
+  if (directory.ends_with('/')) return directory + name;
+  return directory + "/" + name;
+}
+
+// The entry that `name` finds among `entries`: itself, else its one match in
+// ASCII case.
+const host::HostEntry* entry_for(const std::vector<host::HostEntry>& entries,
+                                 const std::string& name) {
+  const std::string wanted = ascii_upper(name);
+  const host::HostEntry* match = nullptr;
+  int matches = 0;
+  for (const host::HostEntry& entry : entries) {
+    if (entry.host_name == name) return &entry;
+    if (ascii_upper(entry.host_name) == wanted && ++matches == 1) match = &entry;
+  }
+  return matches == 1 ? match : nullptr;
+}
+
+}  // namespace
+
+std::string listing_path(const ScannedArea& area) {
+  if (!area.listing_host_name.empty()) {
+    return joined(area.listing_directory, area.listing_host_name);
+  }
+  const AreaSpec& spec = *area.spec;
+  if (spec.listing_place) return spec.listing;
+  return joined(area.directory.empty() ? spec.path : area.directory, spec.listing_name);
+}
+
+AreaScan::AreaScan(const AreasFile& areas, host::Disk& disk, KeyCase key_case)
+    : file_(areas), disk_(disk), key_case_(key_case) {
+  for (const std::string& name : areas.ignored) ignored_.push_back(ascii_upper(name));
+}
+
+TextValue AreaScan::key_of(std::string_view name) const {
+  return key_case_ == KeyCase::Upper ? area_key(ascii_upper(name)) : area_key(name);
+}
+
+std::optional<std::string> AreaScan::resolve(const std::string& start,
+                                             const std::vector<std::string>& components) {
+  // Areas share their parents: a component is looked for once in each.
+  std::string path = start;
+  for (const std::string& component : components) {
+    auto [known, added] = found_.try_emplace({path, component});
+    if (added) {
+      std::optional<std::string> name = disk_.entry_named(path, component);
+      if (name) known->second = joined(path, *name);
+    }
+    if (!known->second) return std::nullopt;
+    path = *known->second;
+  }
+  return path;
+}
+
+void AreaScan::find_area(ScannedArea& area) {
+  const AreaSpec& spec = *area.spec;
+  std::optional<std::vector<host::HostEntry>> entries;
+  if (std::optional<std::string> directory = resolve(spec.directory.start, spec.directory.components)) {
+    entries = disk_.directory_entries(*directory);
+    if (entries) area.directory = *directory;
+  }
+  if (spec.listing_place) {
+    std::vector<std::string> parents = spec.listing_place->components;
+    parents.pop_back();
+    if (std::optional<std::string> directory = resolve(spec.listing_place->start, parents)) {
+      if (std::optional<std::string> name = disk_.entry_named(*directory, spec.listing_name)) {
+        area.listing_directory = *directory;
+        area.listing_host_name = *name;
+      }
+    }
+  } else if (entries) {
+    if (const host::HostEntry* listing = entry_for(*entries, spec.listing_name)) {
+      area.listing_directory = area.directory;
+      area.listing_host_name = listing->host_name;
+    }
+  }
+  if (!entries) return;
+  const bool listing_here = !spec.listing_place && !area.listing_host_name.empty();
+  for (host::HostEntry& entry : *entries) {
+    const std::string& name = entry.host_name;
+    if (name.starts_with('.')) {
+      area.present.push_back(key_of(name));
+      continue;
+    }
+    if (entry.hidden) {
+      if (*entry.hidden == host::HiddenReason::Directory) area.present.push_back(key_of(name));
+      area.unseen.push_back(std::move(entry));
+      continue;
+    }
+    const bool ignored =
+        std::find(ignored_.begin(), ignored_.end(), ascii_upper(name)) != ignored_.end();
+    if ((listing_here && name == area.listing_host_name) || ignored) {
+      area.present.push_back(key_of(name));
+      continue;
+    }
+    area.files.push_back({key_of(name), name, entry.size});
+  }
+  auto by_key = [](const AreaFile& a, const AreaFile& b) { return a.key < b.key; };
+  std::sort(area.files.begin(), area.files.end(), by_key);
+  std::sort(area.present.begin(), area.present.end());
+}
+
+void AreaScan::find_areas(int capacity, Console& console) {
+  areas_.reserve(file_.areas.size());
+  for (const AreaSpec& spec : file_.areas) {
+    ScannedArea& area = areas_.emplace_back();
+    area.spec = &spec;
+    at(1600, [&] { find_area(area); });
+    files_ += static_cast<int>(area.files.size());
+    if (files_ > capacity) {
+      at(220, [&] {
+        console.line("OVERFLOW");
+        console.program_end({.status = kExitOverflow, .how = RunEnd::Overflow});
+      });
+    }
+    for (const AreaFile& file : area.files) {
+      longest_key_ = std::max(longest_key_, static_cast<int>(file.key.size()));
+    }
+  }
+}
+
+int AreaScan::key_width() const { return area_catalogue_width(longest_key_); }
+
+void AreaScan::store_files(CatalogueStore& store, int& count) {
+  const int width = key_width();
+  for (ScannedArea& area : areas_) {
+    area.first_position = count + 1;
+    for (const AreaFile& file : area.files) {
+      ++count;
+      at(230, [&] {
+        store.store_entry(count, *area_catalogue_key(area.spec->number, file.key, width), "");
+      });
+    }
+  }
+}
+
+}  // namespace dl
