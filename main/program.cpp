@@ -11,7 +11,7 @@
 #include "catalogue/memory_catalogue.h"
 #include "host/console/console_device.h"
 #include "host/disk/drive_lock.h"
-#include "host/disk/mapped_disk.h"
+#include "host/disk/drive_table.h"
 #include "host/disk/output_target.h"
 #include "host/printer/deadline_write.h"
 #include "host/printer/printer.h"
@@ -130,7 +130,7 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
               << ") is in use by another run of dlaudit or dlauditm\n";
     return kExitLocked;
   }
-  host::MappedDisk disk(drives, 'C');
+  host::DriveTable disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
   RunOptions run_options{.fold_case = options.fold_case,
