@@ -132,5 +132,25 @@ TEST(DriveTable, ANotReadyDriveIsNamed) {
   EXPECT_EQ(protect->drive, 0);
 }
 
+// The entries of an image drive are its visible files, with the sizes their
+// directory entries give.
+TEST(DriveTable, AnImagesEntriesAreItsFilesWithTheirSizes) {
+  TempDirectory dir;
+  write_host_file(dir / "board.img", fat_board().bytes());
+  DriveMap drives;
+  drives.set('C', dir.path());
+  drives.set('D', dir / "board.img");
+  DriveTable disk(drives, 'C');
+  std::vector<std::string> seen;
+  for (const HostEntry& entry : disk.host_entries('D')) {
+    EXPECT_FALSE(entry.hidden) << entry.host_name;
+    seen.push_back(entry.host_name + " as " + entry.dos_name + ", " + std::to_string(entry.size));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"DIR02 as DIR02, 10", "DIR01 as DIR01, 10",
+                                            "RO.TXT as RO.TXT, 0", "\xE5X.TXT as \xE5X.TXT, 0",
+                                            "lower.txt as lower.txt, 0"}));
+  EXPECT_EQ(disk.list('D').size(), seen.size());
+}
+
 }  // namespace
 }  // namespace dl::host

@@ -81,13 +81,14 @@ TEST_F(HostDirectoryTest, OnlyRegularFilesWithShortNamesAreVisible) {
   EXPECT_EQ(text_of(*file), "one");
 }
 
+// A visible entry carries its size, a link's the size of what it leads to.
 TEST_F(HostDirectoryTest, HostEntriesTellWhyTheHiddenOnesAreHidden) {
   write_host_file(dir_ / "DIR01", "one");
   write_host_file(dir_ / "dir01", "twin");
   write_host_file(dir_ / "modem.doc", "lower twin");
   write_host_file(dir_ / "Modem.Doc", "mixed twin");
   write_host_file(dir_ / ".profile", "");
-  write_host_file(dir_ / "LONGNAME.TEXT", "");
+  write_host_file(dir_ / "LONGNAME.TEXT", "long");
   write_host_file(dir_ / "a\x01b", "");
   ASSERT_EQ(::mkdir((dir_ / "SUBDIR").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("DIR01", (dir_ / "LINK.TXT").c_str()), 0);
@@ -114,22 +115,22 @@ TEST_F(HostDirectoryTest, HostEntriesTellWhyTheHiddenOnesAreHidden) {
     } else {
       line += reason_words.at(*entry.hidden);
     }
-    seen.push_back(line);
+    seen.push_back(line + ", " + std::to_string(entry.size) + " bytes");
   }
   EXPECT_EQ(seen, (std::vector<std::string>{
-                      ".profile name",
-                      "DANGLE broken link",
-                      "DIR01 as DIR01",
-                      "DIRLINK link not followed",
-                      "LINK.TXT as LINK.TXT",
-                      "LONGNAME.TEXT name",
-                      "LOOP broken link",
-                      "Modem.Doc as MODEM.DOC",
-                      "PIPE not regular",
-                      "SUBDIR directory",
-                      "a\x01b name",
-                      "dir01 twin of DIR01",
-                      "modem.doc twin of Modem.Doc",
+                      ".profile name, 0 bytes",
+                      "DANGLE broken link, 0 bytes",
+                      "DIR01 as DIR01, 3 bytes",
+                      "DIRLINK link not followed, 0 bytes",
+                      "LINK.TXT as LINK.TXT, 3 bytes",
+                      "LONGNAME.TEXT name, 0 bytes",
+                      "LOOP broken link, 0 bytes",
+                      "Modem.Doc as MODEM.DOC, 10 bytes",
+                      "PIPE not regular, 0 bytes",
+                      "SUBDIR directory, 0 bytes",
+                      "a\x01b name, 0 bytes",
+                      "dir01 twin of DIR01, 0 bytes",
+                      "modem.doc twin of Modem.Doc, 0 bytes",
                   }));
   // What the entries show is what the drive lists.
   std::vector<std::string> shown;

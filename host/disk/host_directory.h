@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ class HostDirectory {
   // The DOS names of the visible files, each once, in ascending byte order.
   std::vector<std::string> visible_names();
   // Every entry but "." and "..", in host-name order, each with the DOS name it
-  // is seen by, or why it is not seen; the same choice as find().
+  // is seen by and its size, or why it is not seen; the same choice as find().
   std::vector<HostEntry> host_entries();
   // The host name of the visible file seen as `dos_name` (upper case); none
   // when there is none, or `dos_name` is no valid 8.3 name.
@@ -69,8 +70,9 @@ class HostDirectory {
   bool trusts(uid_t link_owner) const;
   bool is_regular(const char* host_name, unsigned char type) const;
   bool stat_entry(const char* host_name, int flags, struct stat& status) const;
-  Kind kind_of(const char* host_name, unsigned char type) const;
-  Kind link_kind(const char* host_name) const;
+  // RegularFile: `size` is the file's size, links followed.
+  Kind kind_of(const char* host_name, unsigned char type, std::uint64_t& size) const;
+  Kind link_kind(const char* host_name, std::uint64_t& size) const;
 
   DIR* stream_;
   uid_t owner_ = 0;

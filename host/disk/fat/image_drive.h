@@ -5,8 +5,8 @@
 //   list      the ordinary files (neither hidden nor system; no directory,
 //             volume label, deleted entry or piece of a long name), by their
 //             8.3 names as stored, in the order of the entries
-//   host_entries  the same files; nothing else of the image's directory is
-//             the host's
+//   host_entries  the same files, each with the size its entry gives; nothing
+//             else of the image's directory is the host's
 //   exists    any file entry of that name, hidden and system files too (DOS
 //   open      opens those by name), the first when a damaged directory holds
 //             two; names are compared byte for byte with the upper-case name
