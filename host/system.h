@@ -4,7 +4,7 @@
 //
 // Every function here is async-signal-safe: it allocates nothing, takes no
 // lock and calls only read, write, pread, pwrite and close, so a fatal-signal
-// cleanup may call it. Each keeps errno as the failing call left it.
+// cleanup may call it (saving errno around it, as a handler must).
 #pragma once
 
 #include <cstddef>

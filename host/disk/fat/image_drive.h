@@ -2,15 +2,17 @@
 //
 // The drive's files are the entries of its directory, as a DOS of the time
 // saw them:
-//   list      the ordinary files (neither hidden nor system; no directory,
-//             volume label, deleted entry or piece of a long name), by their
-//             8.3 names as stored, in the order of the entries
+//   list          the ordinary files (neither hidden nor system; no
+//                 directory, volume label, deleted entry or piece of a long
+//                 name), by their 8.3 names as stored, in the order of the
+//                 entries
 //   host_entries  the same files, each with the size its entry gives; nothing
-//             else of the image's directory is the host's
-//   exists    any file entry of that name, hidden and system files too (DOS
-//   open      opens those by name), the first when a damaged directory holds
-//             two; names are compared byte for byte with the upper-case name
-//   remove    53 when there is no such file, else 70
+//                 else of the image's directory is the host's
+//   exists        any file entry of that name, hidden and system files too
+//   open          (DOS opens those by name), the first when a damaged
+//                 directory holds two; names are compared byte for byte with
+//                 the upper-case name
+//   remove        53 when there is no such file, else 70
 // Opening for writing (ReadWrite, Replace) raises 70 "Disk Write Protect", as
 // a write-protected diskette does.
 //
