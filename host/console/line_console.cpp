@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "host/console/terminal_signals.h"
+#include "host/console/write_waiting.h"
 #include "host/signals/break_signal.h"
-#include "host/write_all.h"
 
 namespace dl::host {
 namespace {
@@ -103,7 +103,7 @@ void LineConsole::put(std::string_view bytes) {
 void LineConsole::send() {
   if (output_.empty()) return;
   DeferredTerminalSignals deferred;
-  write_all(fds_.output, output_.data(), output_.size());
+  write_waiting(fds_.output, output_);
   output_.clear();
 }
 

@@ -8,8 +8,8 @@
 
 #include "host/console/terminal_signals.h"
 #include "host/console/terminfo.h"
+#include "host/console/write_waiting.h"
 #include "host/signals/break_signal.h"
-#include "host/write_all.h"
 
 namespace dl::host {
 namespace {
@@ -359,7 +359,7 @@ void TerminalConsole::send() {
   if (output_.empty()) return;
   // A terminal that is gone shows nothing any more; the run goes on.
   DeferredTerminalSignals deferred;
-  write_all(fds_.output, output_.data(), output_.size());
+  write_waiting(fds_.output, output_);
   output_.clear();
 }
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "host/write_all.h"
+#include "host/console/write_waiting.h"
 
 namespace dl::host {
 namespace {
@@ -47,7 +47,7 @@ void Transcript::flush() {
 }
 
 void Transcript::send() {
-  if (!broken_ && !write_all(output_fd_, output_.data(), output_.size())) broken_ = true;
+  if (!broken_ && !write_waiting(output_fd_, output_)) broken_ = true;
   output_.clear();
   last_send_ = std::chrono::steady_clock::now();
 }

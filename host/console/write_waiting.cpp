@@ -1,4 +1,4 @@
-#include "host/write_all.h"
+#include "host/console/write_waiting.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 
 namespace dl::host {
 
-bool write_all(int fd, const char* bytes, std::size_t count) {
+bool write_waiting(int fd, std::string_view bytes) {
   std::size_t done = 0;
-  while (done < count) {
-    ssize_t written = write(fd, bytes + done, count - done);
+  while (done < bytes.size()) {
+    ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {
