@@ -1,23 +1,18 @@
 #include "host/console/terminal.h"
 
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
 
 #include "host/console/terminal_signals.h"
 #include "host/console/terminfo.h"
-#include "host/console/write_waiting.h"
-#include "host/signals/break_signal.h"
 
 namespace dl::host {
 namespace {
 
 constexpr int kOutputRows = 24;
 constexpr int kModelRows = 25;
-// Output is sent at the latest when this much has gathered.
-constexpr std::size_t kOutputChunk = 4096;
 
 Key extended(int scan) { return Key{Key::Kind::Extended, scan}; }
 
@@ -29,7 +24,6 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(TerminalFds fds, GlyphEnc
   std::unique_ptr<TerminalConsole> terminal(
       new TerminalConsole(fds, std::move(encoding), std::move(transcript)));
   if (!terminal->start()) {
-    terminal->fds_.owned = -1;  // still the caller's
     terminfo_release();
     return nullptr;
   }
@@ -38,12 +32,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(TerminalFds fds, GlyphEnc
 
 TerminalConsole::TerminalConsole(TerminalFds fds, GlyphEncoding encoding,
                                  std::unique_ptr<Transcript> transcript)
-    : fds_(fds), encoding_(std::move(encoding)), transcript_(std::move(transcript)) {}
+    : terminal_(*this, fds, std::move(encoding), std::move(transcript)) {}
 
-TerminalConsole::~TerminalConsole() {
-  restore();
-  if (fds_.owned >= 0) close(fds_.owned);
-}
+TerminalConsole::~TerminalConsole() { restore(); }
 
 std::vector<KeySequence> TerminalConsole::terminal_keys() const {
   struct Capability {
@@ -113,16 +104,13 @@ bool TerminalConsole::start() {
   margins_on_ = terminfo_string("smam");
   autowrap_ = terminfo_flag("am");
   late_wrap_ = terminfo_flag("xenl");
-  keys_.emplace(fds_.input, terminal_keys(), encoding_);
 
   measure();
   width_ = terminal_columns_ < 80 ? 40 : 80;
   mirror_.assign(kOutputRows * width_, ' ');
   lay_out();
   prepare_restore_bytes();
-  if (!hold_terminal(fds_.input)) return false;
-  arm_break_signal();
-  active_ = true;
+  if (!terminal_.take(terminal_keys())) return false;
 
   put(taken_settings());
   real_row_ = -1;
@@ -132,7 +120,7 @@ bool TerminalConsole::start() {
 
 void TerminalConsole::measure() {
   winsize size{};
-  if (ioctl(fds_.output, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (ioctl(terminal_.output_fd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     terminal_rows_ = size.ws_row;
     terminal_columns_ = size.ws_col;
     return;
@@ -174,13 +162,12 @@ void TerminalConsole::prepare_restore_bytes() {
 }
 
 void TerminalConsole::follow_events() {
-  bool resized = take_terminal_resized();
-  bool resumed = take_terminal_resumed();
-  if (!resized && !resumed) return;
+  TerminalEvents events = terminal_.take_events();
+  if (!events.resized && !events.resumed) return;
   // What was composed for the terminal as it was goes first; the redraw then
   // puts every cell right.
-  send();
-  if (resized) {
+  terminal_.send();
+  if (events.resized) {
     measure();
     lay_out();
     prepare_restore_bytes();
@@ -231,7 +218,7 @@ void TerminalConsole::draw_cell(int row, int column) {
   if (unsafe_cell(at_row, at_column)) return;
   if (!(wrap_next_ && at_row == wrap_row_ && at_column == 0)) move_to(at_row, at_column);
   wrap_next_ = false;
-  put(encoding_.glyph(mirror(row, column)));
+  put(terminal_.encoding().glyph(mirror(row, column)));
   real_row_ = at_row;
   real_column_ = at_column + 1;
   if (real_column_ == terminal_columns_) {
@@ -350,53 +337,23 @@ void TerminalConsole::place_cursor() {
   move_to(row < 0 ? terminal_rows_ - 1 : row, terminal_column(model_column_));
 }
 
-void TerminalConsole::put(std::string_view bytes) {
-  output_.append(bytes);
-  if (output_.size() >= kOutputChunk) send();
-}
-
-void TerminalConsole::send() {
-  if (output_.empty()) return;
-  // A terminal that is gone shows nothing any more; the run goes on.
-  DeferredTerminalSignals deferred;
-  write_waiting(fds_.output, output_);
-  output_.clear();
-}
-
 void TerminalConsole::flush() {
-  if (!active_) return;
+  if (!terminal_.taken()) return;
   follow_events();
   place_cursor();
-  send();
-}
-
-void TerminalConsole::before_wait() {
-  flush();
-  if (transcript_ != nullptr) transcript_->flush();
-}
-
-bool TerminalConsole::key_waiting() {
-  before_wait();
-  return keys_->waiting();
-}
-
-Key TerminalConsole::read_key(KeyRead read) {
-  return keys_->read(read, [this] { before_wait(); });
+  terminal_.send();
 }
 
 void TerminalConsole::restore() {
-  if (!active_) return;
-  if (transcript_ != nullptr) transcript_->flush();
-  place_cursor();
-  put(keypad_off_ + terminfo_string("csr", 0, terminal_rows_ - 1));
-  real_row_ = real_column_ = -1;
-  place_cursor();
-  put(show_ + margins_on_);
-  send();
-  release_terminal();
-  disarm_break_signal();
+  if (!terminal_.taken()) return;
+  terminal_.hand_back([this] {
+    place_cursor();
+    put(keypad_off_ + terminfo_string("csr", 0, terminal_rows_ - 1));
+    real_row_ = real_column_ = -1;
+    place_cursor();
+    put(show_ + margins_on_);
+  });
   terminfo_release();
-  active_ = false;
 }
 
 }  // namespace dl::host

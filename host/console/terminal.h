@@ -35,23 +35,17 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/console/console_device.h"
 #include "host/console/glyph_encoding.h"
-#include "host/console/terminal_keys.h"
+#include "host/console/key_decoder.h"
+#include "host/console/taken_terminal.h"
 #include "host/console/transcript.h"
 
 namespace dl::host {
-
-// The terminal's descriptors; `owned` is closed with the console (/dev/tty).
-struct TerminalFds {
-  int input = -1;
-  int output = -1;
-  int owned = -1;
-};
 
 class TerminalConsole : public ConsoleDevice {
  public:
@@ -75,12 +69,12 @@ class TerminalConsole : public ConsoleDevice {
   void cursor_moved(int row, int column) override;
   void set_cursor_shape(CursorShape shape) override;
 
-  bool key_waiting() override;
-  Key read_key(KeyRead read) override;
+  bool key_waiting() override { return terminal_.key_waiting(); }
+  Key read_key(KeyRead read) override { return terminal_.read_key(read); }
 
   void flush() override;
   void restore() override;
-  ConsoleScreen* transcript() override { return transcript_.get(); }
+  ConsoleScreen* transcript() override { return terminal_.transcript(); }
 
  private:
   TerminalConsole(TerminalFds fds, GlyphEncoding encoding, std::unique_ptr<Transcript> transcript);
@@ -119,15 +113,9 @@ class TerminalConsole : public ConsoleDevice {
   // The terminal's cursor to a terminal row and column, from 0.
   void move_to(int row, int column);
   void place_cursor();
-  void put(std::string_view bytes);
-  void send();
-  void before_wait();
+  void put(std::string_view bytes) { terminal_.put(bytes); }
 
-  TerminalFds fds_;
-  GlyphEncoding encoding_;
-  std::unique_ptr<Transcript> transcript_;
-  std::optional<TerminalKeys> keys_;
-  bool active_ = false;
+  TakenTerminal terminal_;
 
   int terminal_rows_ = 24;
   int terminal_columns_ = 80;
@@ -154,7 +142,6 @@ class TerminalConsole : public ConsoleDevice {
   std::string margins_on_;
 
   std::vector<unsigned char> mirror_;
-  std::string output_;
   int model_row_ = 1;
   int model_column_ = 1;
   int real_row_ = -1;  // where the terminal's cursor is; -1 when not known
