@@ -18,23 +18,12 @@ Transcript::Transcript(int output_fd)
       every_line_(isatty(output_fd)),
       last_send_(std::chrono::steady_clock::now()) {}
 
-Transcript::Transcript(std::string* sink) : sink_(sink), encoding_(GlyphEncoding::utf8()) {}
-
 void Transcript::cell_written(int, int, unsigned char byte) {
-  std::string_view glyph = encoding_.glyph(byte);
-  if (sink_ != nullptr) {
-    sink_->append(glyph);
-    return;
-  }
-  output_.append(glyph);
+  output_.append(encoding_.glyph(byte));
   if (output_.size() >= kOutputChunk) send();
 }
 
 void Transcript::line_ended() {
-  if (sink_ != nullptr) {
-    sink_->push_back('\n');
-    return;
-  }
   output_.push_back('\n');
   if (every_line_ || output_.size() >= kOutputChunk ||
       std::chrono::steady_clock::now() - last_send_ >= kLineEndPause) {
