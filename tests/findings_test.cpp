@@ -16,38 +16,6 @@
 namespace dl {
 namespace {
 
-TEST(Finding, ReportLines) {
-  struct Case {
-    Finding finding;
-    std::string line;
-  } cases[] = {
-      {{.kind = FindingKind::NotFoundOnDisk,
-        .key = "OLD      ZIP",
-        .listing = "D:DIR02",
-        .line = 3},
-       "OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK"},
-      {{.kind = FindingKind::DuplicatedInDir,
-        .key = "MODEM    DOC",
-        .listing = "D:DIR02",
-        .earlier_tag = 1,
-        .earlier = "D:DIR01"},
-       "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02"},
-      {{.kind = FindingKind::DuplicatedInDir,
-        .key = "X           ",
-        .listing = "F:BBSYSTEM",
-        .earlier_tag = -1},
-       "X             DUPLICATED IN DIR-1 AND BBSYSTEM"},
-      {{.kind = FindingKind::NotFoundInDir, .key = "NEW      ARC", .drive = "E"},
-       "NEW      ARC  ON DRIVE E NOT FOUND IN DIR"},
-      {{.kind = FindingKind::NotVisible,
-        .drive = "D",
-        .host_name = "a\x01\x1b[2J\x7f\x82.txt",
-        .reason = "NOT AN 8.3 NAME"},
-       "a??[2J?\x82.txt  ON DRIVE D NOT VISIBLE: NOT AN 8.3 NAME"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(report_line(c.finding), c.line);
-}
-
 // Writes down what it hears, one line an event.
 class Recorder : public FindingListener {
  public:

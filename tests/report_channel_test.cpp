@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "audit/directory_tags.h"
 #include "services/channels.h"
 #include "services/console.h"
 #include "support/expect_code.h"
@@ -82,17 +81,6 @@ TEST(ReportChannel, OpenFailures) {
   Channels channels(absent.disk, none.present(), &absent.console);
   ReportChannel report(channels, absent.console, none);
   EXPECT_CODE(kDeviceUnavailable, report.open("LPT1:"));
-}
-
-TEST(DirectoryTag, FromListingNames) {
-  struct Case {
-    std::string name;
-    int tag;
-  } cases[] = {
-      {"B:DIR07", 7},      {"B:DIR7", 7},  {"B:DIR99", 99}, {"B:DIRAB", 0}, {"B:DIR-1", -1},
-      {"C:BBSYSTEM", 100}, {"B:DIR&7", 7}, {"B:DIR1E", 1},  {"B:DIR1%", 1}, {"B:DIR01", 1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(tag_of_listing(c.name), c.tag) << c.name;
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   rm -f "$scratch/c/BBS.ERR" "$scratch/c/BBS.TMP"
   audit "$program" 'C\nF\nC\nC\nC\n'
   expect_status 0
-  extra=()
-  [[ "$program" == "$DLAUDIT" ]] && extra=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR")
+  work_file_of "$program"
   expect_report \
     "A        TXT  DUPLICATED IN DIR 7 AND DIR7" \
     "D        TXT  DUPLICATED IN DIR 7 AND DIR7" \
@@ -28,7 +27,7 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
     "D        TXT  DUPLICATED IN DIR 99 AND DIR99" \
     "C        TXT  DUPLICATED IN DIR-1 AND BBSYSTEM" \
     "B        TXT  ON DRIVE C NOT FOUND IN DIR" \
-    "${extra[@]}"
+    "${work_file[@]}"
   expect_transcript_has "CHECKING C:DIR-1"
   expect_transcript_has "CHECKING C:DIRAB"
 done

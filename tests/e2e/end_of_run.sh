@@ -27,7 +27,7 @@ status=0
   exit "${PIPESTATUS[1]}") || status=$?
 expect_status 0
 expect_report "A        TXT  ON DRIVE C NOT FOUND IN DIR" "B        TXT  ON DRIVE C NOT FOUND IN DIR" \
-  "BBS      TMP  ON DRIVE C NOT FOUND IN DIR"
+  "$work_file_finding"
 
 ## An empty drive list: every listed name is not on disk, in both programs.
 for program in "$DLAUDIT" "$DLAUDITM"; do

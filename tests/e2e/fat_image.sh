@@ -12,8 +12,6 @@ for tool in mkfs.fat mcopy mattrib mmd mdel mshowfat; do
 done
 export MTOOLS_SKIP_CHECK=1
 
-board="$DL_SOURCE_DIR/examples/board"
-expected="$DL_SOURCE_DIR/tests/e2e/expected"
 images="$scratch/images"
 mkdir -p "$images"
 
@@ -50,9 +48,9 @@ copy_in() {
 # (FAT16), the system files in a directory of a FAT32 partition that starts at
 # 1 MiB behind a partition table.
 mkfs.fat -n DOWNLOADS -C "$images/d.img" 1440 >/dev/null
-copy_in "$images/d.img" "$board/downloads" ""
+copy_in "$images/d.img" "$sample_board/downloads" ""
 mkfs.fat -F 16 -s 2 -C "$images/e.img" 8192 >/dev/null
-copy_in "$images/e.img" "$board/uploads" ""
+copy_in "$images/e.img" "$sample_board/uploads" ""
 truncate -s 40M "$images/f.img"
 {
   head -c 446 /dev/zero
@@ -64,17 +62,11 @@ truncate -s 40M "$images/f.img"
 } | dd of="$images/f.img" conv=notrunc status=none
 mkfs.fat -F 32 -s 1 --offset 2048 "$images/f.img" $((39 * 1024)) >/dev/null
 mmd -i "$images/f.img@@1M" ::/BBS ::/BBS/SYSTEM
-copy_in "$images/f.img@@1M" "$board/system" /BBS/SYSTEM
+copy_in "$images/f.img@@1M" "$sample_board/system" /BBS/SYSTEM
 [[ $(fs_type "$images/d.img" 54) == FAT12 ]] || fail "d.img is no FAT12 volume"
 [[ $(fs_type "$images/e.img" 54) == FAT16 ]] || fail "e.img is no FAT16 volume"
 [[ $(fs_type "$images/f.img" $((1048576 + 82))) == FAT32 ]] || fail "f.img is no FAT32 volume"
 sha256sum "$images"/*.img >"$scratch/images.sum"
-
-findings=("OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK"
-  "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02"
-  "GHOST    ZIP  IN E:DIR99 NOT FOUND ON DISK"
-  "NEW      ARC  ON DRIVE E NOT FOUND IN DIR"
-  "README   TXT  ON DRIVE D NOT FOUND IN DIR")
 
 ## The sample board from images: the same report and transcript as from host
 ## directories, with the partition chosen by default and by number.
@@ -84,9 +76,9 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
     audit "$program" 'DEF\nF\nD\nE\nF\n' --drive "D=$images/d.img" --drive "E=$images/e.img" \
       --drive "F=$system"
     expect_status 0
-    expect_report "${findings[@]}"
-    cmp -s "$scratch/transcript" "$expected/sample_file.txt" ||
-      fail "transcript differs: $(diff "$scratch/transcript" "$expected/sample_file.txt" | head -5)"
+    expect_report "${sample_findings[@]}"
+    cmp -s "$scratch/transcript" "$sample_file_transcript" ||
+      fail "transcript differs: $(diff "$scratch/transcript" "$sample_file_transcript" | head -5)"
   done
 done
 
@@ -94,9 +86,9 @@ done
 ## DIR01 is checked first, as the original search returned it, while a host
 ## directory gives them in name order.
 mkfs.fat -C "$images/order.img" 1440 >/dev/null
-copy_in "$images/order.img" "$board/downloads" "" DIR02 DIR01 DIR03 MODEM.DOC
+copy_in "$images/order.img" "$sample_board/downloads" "" DIR02 DIR01 DIR03 MODEM.DOC
 order_lines() { grep -E '^(CHECKING|OLD|MODEM)' "$scratch/transcript"; }
-audit "$DLAUDITM" 'D\ns\nD\n\n\n' --drive "D=$board/downloads"
+audit "$DLAUDITM" 'D\ns\nD\n\n\n' --drive "D=$sample_board/downloads"
 expect_status 0
 [[ "$(order_lines)" == "CHECKING D:DIR01
 CHECKING D:DIR02

@@ -17,12 +17,11 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   board
   audit "$program" 'C\nF\nC\n\n\n' --fold-case
   expect_status 0
-  tail=()
-  [[ "$program" == "$DLAUDIT" ]] && tail+=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR")
+  work_file_of "$program"
   expect_report "GONE     ZIP  IN C:DIR01 NOT FOUND ON DISK" \
     "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02" \
     "CAF"$'\x82'"     TXT  IN C:DIR02 NOT FOUND ON DISK" \
-    "${tail[@]}" \
+    "${work_file[@]}" \
     "DIR01         ON DRIVE C NOT FOUND IN DIR" \
     "DIR02         ON DRIVE C NOT FOUND IN DIR"
 
@@ -34,7 +33,7 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
     "gone     zip  IN C:DIR01 NOT FOUND ON DISK" \
     "new      arc  IN C:DIR02 NOT FOUND ON DISK" \
     "caf"$'\x82'"     txt  IN C:DIR02 NOT FOUND ON DISK" \
-    "${tail[@]}" \
+    "${work_file[@]}" \
     "DIR01         ON DRIVE C NOT FOUND IN DIR" \
     "DIR02         ON DRIVE C NOT FOUND IN DIR" \
     "KERMIT   EXE  ON DRIVE C NOT FOUND IN DIR" \

@@ -35,11 +35,10 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   done
   ! grep -qaE 'TOPSECRE|PASSWORD|DIR02|DIR99|BBSYSTEM' "$scratch/c/BBS.ERR" ||
     fail "the private file or its links reached BBS.ERR"
-  extra=()
-  [[ "$program" == "$DLAUDIT" ]] && extra=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR")
+  work_file_of "$program"
   expect_report "A        TXT  DUPLICATED IN DIR 1 AND DIR03" \
     "A        TXT  DUPLICATED IN DIR 3 AND DIR04" \
-    "${extra[@]}" \
+    "${work_file[@]}" \
     "DIR01         ON DRIVE C NOT FOUND IN DIR" \
     "DIR03         ON DRIVE C NOT FOUND IN DIR" \
     "DIR04         ON DRIVE C NOT FOUND IN DIR"
@@ -78,9 +77,8 @@ for names in "DIR99 BBSYSTEM" "dir99 BbSystem"; do
     done
     grep -qF '{"name":"E:DIR99","result":"cant_open","naming_lines":0}' "$scratch/run.json" ||
       fail "$names: the document does not say E:DIR99 could not be opened"
-    extra=()
-    [[ "$program" == "$DLAUDIT" ]] && extra=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR")
-    expect_report "${extra[@]}" \
+    work_file_of "$program"
+    expect_report "${work_file[@]}" \
       "DIR01         ON DRIVE C NOT FOUND IN DIR" \
       "$upload  ON DRIVE E NOT VISIBLE: LINK NOT FOLLOWED" \
       "$system  ON DRIVE F NOT VISIBLE: LINK NOT FOLLOWED"

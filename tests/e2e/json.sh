@@ -5,9 +5,6 @@
 source "$(dirname "$0")/lib.bash"
 command -v jq >/dev/null || skip "jq is not installed"
 
-board="$DL_SOURCE_DIR/examples/board"
-expected="$DL_SOURCE_DIR/tests/e2e/expected"
-drives=(--drive "D=$board/downloads" --drive "E=$board/uploads" --drive "F=$board/system")
 json=$scratch/run.json
 
 # field PATH: one value of the document, raw.
@@ -23,9 +20,9 @@ expect_field() {
 # host_file LISTING: the sample board's file behind a listing name such as D:DIR02.
 host_file() {
   case ${1%%:*} in
-    D) echo "$board/downloads/${1#*:}" ;;
-    E) echo "$board/uploads/${1#*:}" ;;
-    F) echo "$board/system/${1#*:}" ;;
+    D) echo "$sample_board/downloads/${1#*:}" ;;
+    E) echo "$sample_board/uploads/${1#*:}" ;;
+    F) echo "$sample_board/system/${1#*:}" ;;
   esac
 }
 
@@ -45,16 +42,16 @@ key_at() {
 for program in "$DLAUDIT" "$DLAUDITM"; do
   name=$(basename "$program")
   rm -rf "$scratch/c" "$json"
-  audit "$program" 'DEF\nF\nD\nE\nF\n' "${drives[@]}" --json "$json"
+  audit "$program" 'DEF\nF\nD\nE\nF\n' "${sample_drives[@]}" --json "$json"
   expect_status 0
   ## The document changes nothing of what the run shows and reports.
-  cmp -s "$scratch/transcript" "$expected/sample_file.txt" || fail "$name: the transcript differs"
+  cmp -s "$scratch/transcript" "$sample_file_transcript" || fail "$name: the transcript differs"
   [[ ! -s "$scratch/stderr" ]] || fail "$name wrote to standard error: $(cat "$scratch/stderr")"
   jq -e . "$json" >/dev/null || { fail "$name: the document does not parse"; continue; }
 
   expect_field .program "\"$name\""
   expect_field .answers '{"drives":"DEF","output":"F","download":"D","upload":"E","system":"F"}'
-  expect_field .drives.D "\"$board/downloads\""
+  expect_field .drives.D "\"$sample_board/downloads\""
   expect_field .files 19
   expect_field '[.listings[] | "\(.name) \(.result) \(.naming_lines)"]' \
     '["D:DIR01 checked 4","D:DIR02 checked 4","D:DIR03 checked 3","E:DIR99 checked 2","F:BBSYSTEM checked 7"]'

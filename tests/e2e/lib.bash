@@ -1,5 +1,6 @@
 # Shared by the whole-run tests: a scratch board and a scripted run.
 # Needs DLAUDIT and DLAUDITM (the programs) and DL_SOURCE_DIR in the environment.
+# shellcheck disable=SC2034 # the values below are for the scripts that source this file
 set -euo pipefail
 
 scratch=$(mktemp -d)
@@ -98,6 +99,33 @@ expect_transcript_has() {
 
 expect_transcript_lacks() {
   ! grep -qF -- "$1" "$scratch/transcript" || fail "transcript has '$1'"
+}
+
+# The bundled sample board (examples/board), its three drives mapped as
+# scripts/sample.sh maps them; the report of its audit answered
+# 'DEF\nF\nD\nE\nF\n', and the transcripts of that run and of the same run
+# reporting to the screen.
+sample_board=$DL_SOURCE_DIR/examples/board
+sample_drives=(--drive "D=$sample_board/downloads" --drive "E=$sample_board/uploads"
+  --drive "F=$sample_board/system")
+sample_findings=("OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK"
+  "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02"
+  "GHOST    ZIP  IN E:DIR99 NOT FOUND ON DISK"
+  "NEW      ARC  ON DRIVE E NOT FOUND IN DIR"
+  "README   TXT  ON DRIVE D NOT FOUND IN DIR")
+sample_file_transcript=$DL_SOURCE_DIR/tests/e2e/expected/sample_file.txt
+sample_screen_transcript=$DL_SOURCE_DIR/tests/e2e/expected/sample_screen.txt
+
+# dlaudit makes its work file BBS.TMP on drive C before the scan, so a run that
+# searches drive C catalogues it and reports it as a file in no listing;
+# dlauditm keeps its catalogue in memory.
+work_file_finding="BBS      TMP  ON DRIVE C NOT FOUND IN DIR"
+
+# work_file_of PROGRAM: sets the array work_file to the program's report lines
+# for its own work file on a searched drive C: work_file_finding or none.
+work_file_of() {
+  work_file=()
+  if [[ "$1" == "$DLAUDIT" ]]; then work_file=("$work_file_finding"); fi
 }
 
 # Runs held open, to be ended by a signal.

@@ -19,11 +19,8 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   expect_transcript_has "CAN'T OPEN C:DIR99"
   expect_transcript_has "CHECKING C:BBSYSTEM"
   expect_transcript_has "CAN'T OPEN C:BBSYSTEM"
-  if [[ "$program" == "$DLAUDIT" ]]; then
-    expect_report "BBS      TMP  ON DRIVE C NOT FOUND IN DIR" "DIR01         ON DRIVE C NOT FOUND IN DIR"
-  else
-    expect_report "DIR01         ON DRIVE C NOT FOUND IN DIR"
-  fi
+  work_file_of "$program"
+  expect_report "${work_file[@]}" "DIR01         ON DRIVE C NOT FOUND IN DIR"
 done
 
 ## A two-letter upload reply is a malformed name: ERROR 52 at step 1170; the

@@ -30,9 +30,8 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   audit "$program" 'C\nF\nC\nC\n\n' --strict
   expect_transcript_has "CAN'T OPEN C:DIR99"
   expect_transcript_lacks "ERROR"
-  tail=()
-  if [[ "$program" == "$DLAUDIT" ]]; then tail+=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR"); fi
-  expect_report "${tail[@]}" "DIR01         ON DRIVE C NOT FOUND IN DIR"
+  work_file_of "$program"
+  expect_report "${work_file[@]}" "DIR01         ON DRIVE C NOT FOUND IN DIR"
 done
 
 ## With --json the document tells the same status.

@@ -4,14 +4,12 @@
 source "$(dirname "$0")/lib.bash"
 
 use_tmux
-board="$DL_SOURCE_DIR/examples/board"
 
 # start NAME: dlaudit in its own 80x25 session, run from $scratch/c.
 start() {
   mkdir -p "$scratch/c"
   cd "$scratch/c"
-  start_session "$1" 80 25 "$DLAUDIT" --drive "D=$board/downloads" --drive "E=$board/uploads" \
-    --drive "F=$board/system"
+  start_session "$1" 80 25 "$DLAUDIT" "${sample_drives[@]}"
   cd "$scratch"
 }
 
@@ -32,11 +30,7 @@ expect_session_status 0
 line_on_screen "ENTER ALL DRIVES TO SEARCH DEF" || session_fail "the edit did not give DEF"
 line_on_screen "CHECKING F:BBSYSTEM" || session_fail "no CHECKING line"
 expect_restored 25
-expect_report "OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK" \
-  "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02" \
-  "GHOST    ZIP  IN E:DIR99 NOT FOUND ON DISK" \
-  "NEW      ARC  ON DRIVE E NOT FOUND IN DIR" \
-  "README   TXT  ON DRIVE D NOT FOUND IN DIR"
+expect_report "${sample_findings[@]}"
 
 ## Ctrl-C at a prompt: "*Break*" on a row of its own, status 0, the work file kept.
 rm -rf "$scratch/c"

@@ -10,7 +10,6 @@ source "$(dirname "$0")/lib.bash"
 
 use_tmux
 command -v ps >/dev/null || skip "ps is not installed"
-board="$DL_SOURCE_DIR/examples/board"
 prompt='SHELL$'
 
 # last_line: the screen's last line that is not blank.
@@ -48,7 +47,7 @@ for run in "${runs[@]}"; do
     "env PS1='$prompt ' HISTFILE=/dev/null bash --norc --noprofile -i"
   wait_until is_last_line "$prompt" || session_fail "the shell did not start"
   tm send-keys -t "$session" -l "$(printf '%q ' env TERM="$term" LC_ALL=C.UTF-8 "$DLAUDIT" \
-    --drive "D=$board/downloads" --drive "E=$board/uploads" --drive "F=$board/system")$pipe"
+    "${sample_drives[@]}")$pipe"
   tm send-keys -t "$session" Enter
   answer "ENTER ALL DRIVES TO SEARCH" D E
   wait_for "SEARCH DE" || continue
@@ -77,18 +76,14 @@ for run in "${runs[@]}"; do
   tm send-keys -t "$session" Enter
   wait_until line_on_screen "status 0" || session_fail "the run did not end with status 0"
   grep -qxF "ENTER ALL DRIVES TO SEARCH DEF" <(pane_history) || session_fail "the drives are not DEF"
-  expect_report "OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK" \
-    "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02" \
-    "GHOST    ZIP  IN E:DIR99 NOT FOUND ON DISK" \
-    "NEW      ARC  ON DRIVE E NOT FOUND IN DIR" \
-    "README   TXT  ON DRIVE D NOT FOUND IN DIR"
+  expect_report "${sample_findings[@]}"
   [[ -z $pipe ]] || grep -qxF "ENTER ALL DRIVES TO SEARCH DEF" "$scratch/c/log" ||
     fail "the transcript through the pipe lacks the drives"
 done
 
 cd "$scratch/c"
 start_session ignored 80 25 bash -c 'trap "" TSTP; exec "$@"' _ "${own_job[@]}" env LC_ALL=C.UTF-8 \
-  "$DLAUDIT" --drive "D=$board/downloads"
+  "$DLAUDIT" --drive "D=$sample_board/downloads"
 cd "$scratch"
 answer "ENTER ALL DRIVES TO SEARCH" D C-z E
 # E is shown once Ctrl-Z has been dealt with.

@@ -7,13 +7,6 @@
 source "$(dirname "$0")/lib.bash"
 
 use_tmux
-board="$DL_SOURCE_DIR/examples/board"
-drives=(--drive "D=$board/downloads" --drive "E=$board/uploads" --drive "F=$board/system")
-report=("OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK"
-  "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02"
-  "GHOST    ZIP  IN E:DIR99 NOT FOUND ON DISK"
-  "NEW      ARC  ON DRIVE E NOT FOUND IN DIR"
-  "README   TXT  ON DRIVE D NOT FOUND IN DIR")
 
 # dialogue NAME PROGRAM...: runs the audit in its own session, in a fresh $scratch/c,
 # typing "DEX", Backspace, "F" for the drives and "f" alone for the output choice.
@@ -35,15 +28,15 @@ dialogue() {
   wait_for_end || return
   expect_session_status 0
   expect_restored 25
-  expect_report "${report[@]}"
+  expect_report "${sample_findings[@]}"
 }
 
 ## Standard output a pipe: the dialogue on the terminal, the transcript in the log
 ## exactly as script mode writes it (tee shows it on the terminal too).
-dialogue piped bash -c '"$@" | tee "$0"; exit "${PIPESTATUS[0]}"' "$scratch/log" "$DLAUDIT" "${drives[@]}"
+dialogue piped bash -c '"$@" | tee "$0"; exit "${PIPESTATUS[0]}"' "$scratch/log" "$DLAUDIT" "${sample_drives[@]}"
 scripted=$scratch/scripted
 mkdir -p "$scratch/s"
-(cd "$scratch/s" && printf 'DEF\nf\nD\nE\nF\n' | "$DLAUDIT" "${drives[@]}" >"$scripted") || fail "the scripted run failed"
+(cd "$scratch/s" && printf 'DEF\nf\nD\nE\nF\n' | "$DLAUDIT" "${sample_drives[@]}" >"$scripted") || fail "the scripted run failed"
 cmp -s "$scratch/log" "$scripted" || {
   fail "the piped transcript differs from the scripted one"
   diff "$scripted" "$scratch/log" | head -20 >&2 || true
@@ -51,7 +44,7 @@ cmp -s "$scratch/log" "$scripted" || {
 
 ## Terminals that cannot address the cursor: plain lines, no terminfo message.
 for term in dumb no-such-terminal; do
-  dialogue "$term" env TERM="$term" "$DLAUDIT" "${drives[@]}"
+  dialogue "$term" env TERM="$term" "$DLAUDIT" "${sample_drives[@]}"
   line_on_screen "ENTER ALL DRIVES TO SEARCH DEF" || session_fail "Backspace did not edit the reply"
   line_on_screen "OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) F" ||
     session_fail "the output choice did not take one key"

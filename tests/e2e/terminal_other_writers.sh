@@ -6,12 +6,10 @@
 source "$(dirname "$0")/lib.bash"
 
 use_tmux
-board="$DL_SOURCE_DIR/examples/board"
 
 mkdir -p "$scratch/c"
 cd "$scratch/c"
-start_session writers 80 25 env LC_ALL=C.UTF-8 "$DLAUDIT" --drive "D=$board/downloads" \
-  --drive "E=$board/uploads" --drive "F=$board/system"
+start_session writers 80 25 env LC_ALL=C.UTF-8 "$DLAUDIT" "${sample_drives[@]}"
 cd "$scratch"
 tty=$(pane '#{pane_tty}')
 
@@ -37,11 +35,7 @@ answer "ENTER DRIVE WITH BBSYSTEM" F Enter
 wait_for_end && {
   expect_session_status 0
   expect_restored 25
-  expect_report "OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK" \
-    "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02" \
-    "GHOST    ZIP  IN E:DIR99 NOT FOUND ON DISK" \
-    "NEW      ARC  ON DRIVE E NOT FOUND IN DIR" \
-    "README   TXT  ON DRIVE D NOT FOUND IN DIR"
+  expect_report "${sample_findings[@]}"
 }
 
 finish

@@ -6,11 +6,9 @@
 source "$(dirname "$0")/lib.bash"
 
 use_tmux
-board="$DL_SOURCE_DIR/examples/board"
 mkdir -p "$scratch/c"
 cd "$scratch/c"
-start_session suspend 80 25 "${own_job[@]}" env LC_ALL=C.UTF-8 "$DLAUDIT" --drive "D=$board/downloads" \
-  --drive "E=$board/uploads" --drive "F=$board/system"
+start_session suspend 80 25 "${own_job[@]}" env LC_ALL=C.UTF-8 "$DLAUDIT" "${sample_drives[@]}"
 cd "$scratch"
 
 # state: the program's process state (T when stopped).
@@ -64,11 +62,7 @@ wait_for_end && {
   expect_session_status 0
   line_on_screen "ENTER ALL DRIVES TO SEARCH DEF" || session_fail "the edit after the stop did not give DEF"
   expect_restored 25
-  expect_report "OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK" \
-    "MODEM    DOC  DUPLICATED IN DIR 1 AND DIR02" \
-    "GHOST    ZIP  IN E:DIR99 NOT FOUND ON DISK" \
-    "NEW      ARC  ON DRIVE E NOT FOUND IN DIR" \
-    "README   TXT  ON DRIVE D NOT FOUND IN DIR"
+  expect_report "${sample_findings[@]}"
 }
 
 ## Ctrl-Z while the program reads no key: at the end of the audit, waiting for
@@ -78,7 +72,7 @@ rm -rf "$scratch/c" && mkdir -p "$scratch/c"
 cd "$scratch/c"
 spooler="|cat >/dev/null; touch '$scratch/taken'; until [ -e '$scratch/go' ]; do sleep 0.05; done"
 start_session busy 80 25 "${own_job[@]}" env LC_ALL=C.UTF-8 DLAUDIT_PRINTER_TIMEOUT=60 "$DLAUDIT" \
-  --drive "D=$board/downloads" --printer "$spooler"
+  --drive "D=$sample_board/downloads" --printer "$spooler"
 cd "$scratch"
 answer "ENTER ALL DRIVES TO SEARCH" D Enter
 answer "(P/F/S)" p

@@ -23,10 +23,9 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
     "CAN'T OPEN C:DIR99" "CHECKING C:BBSYSTEM"; do
     expect_transcript_has "$line"
   done
-  extra=()
-  [[ "$program" == "$DLAUDIT" ]] && extra=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR")
+  work_file_of "$program"
   expect_report "GONE     ZIP  IN C:DIR03 NOT FOUND ON DISK" \
-    "B        TXT  ON DRIVE C NOT FOUND IN DIR" "${extra[@]}"
+    "B        TXT  ON DRIVE C NOT FOUND IN DIR" "${work_file[@]}"
 done
 
 finish

@@ -23,7 +23,7 @@ expect_own_file() {
   [[ $(stat -c %h "$path" 2>/dev/null) == 1 ]] || fail "$1 has more than one name"
 }
 
-lone_report=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR" "DIR01         ON DRIVE C NOT FOUND IN DIR")
+lone_report=("$work_file_finding" "DIR01         ON DRIVE C NOT FOUND IN DIR")
 
 ## A symbolic link at the work file's name, in either case, pointing outside
 ## the drive: the link goes, a new BBS.TMP is made, the target keeps its bytes.
@@ -81,8 +81,8 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
     # A link that is there when the drive is scanned is a file of the board.
     expected=()
     [[ $kind != dangling ]] && expected+=("BBS      ERR  ON DRIVE C NOT FOUND IN DIR")
-    [[ "$program" == "$DLAUDIT" ]] && expected+=("BBS      TMP  ON DRIVE C NOT FOUND IN DIR")
-    expect_report "${expected[@]}" "DIR01         ON DRIVE C NOT FOUND IN DIR"
+    work_file_of "$program"
+    expect_report "${expected[@]}" "${work_file[@]}" "DIR01         ON DRIVE C NOT FOUND IN DIR"
   done
 done
 

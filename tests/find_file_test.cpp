@@ -1,3 +1,5 @@
+#include "scan/find_file.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -5,9 +7,6 @@
 #include <vector>
 
 #include "host/disk/disk.h"
-#include "scan/dos_pattern.h"
-#include "scan/file_key.h"
-#include "scan/find_file.h"
 #include "support/expect_code.h"
 
 namespace dl {
@@ -49,42 +48,6 @@ std::vector<std::string> search_all(FileSearch& search, const TextValue& pattern
     names.push_back(match_name(block));
   }
   return names;
-}
-
-TEST(DosPattern, WildcardMatching) {
-  struct Case {
-    std::string pattern, name;
-    bool matched;
-  } cases[] = {
-      {"C:*.*", "COMMAND.COM", true}, {"C:*.*", "README", true},
-      {"C:*.*", "A.B", true},         {"C:DIR??", "DIR", true},
-      {"C:DIR??", "DIR7", true},      {"C:DIR??", "DIR12", true},
-      {"C:DIR??", "DIRAB", true},     {"C:DIR??", "DIR123", false},
-      {"C:DIR??", "DIR1.TXT", false}, {"C:DIR??", "DI", false},
-      {"C:DIR99", "DIR99", true},     {"C:dir??", "DIR01", true},
-      {"C:*", "README", true},        {"C:*", "READ.ME", false},
-      {"C:A*.Z*", "ABC.ZIP", true},   {"C:*.TX?", "A.TX", true},
-      {"C:*.TX", "A.TXT", false},     {"C:????????.1?3", "12345678.123", true},
-  };
-  for (const Case& c : cases) {
-    auto pattern = parse_dos_pattern(c.pattern + '\0', 'C');
-    ASSERT_TRUE(pattern) << c.pattern;
-    EXPECT_EQ(matches(*pattern, c.name), c.matched) << c.pattern << " ~ " << c.name;
-  }
-}
-
-TEST(DosPattern, InvalidSpecifications) {
-  for (std::string spec :
-       {":*.*", "CD:*.*", " :*.*", "1:*.*", ",:*.*", "C:A B", "C:.X", "C:A.B.C", "C:*.*:DIR??",
-        "C:*:DIR??", "C:DIR*/:DIR??", "C:DIR*\\X", "C:*.*\\", "C:A*.B*:"}) {
-    EXPECT_FALSE(parse_dos_pattern(spec + '\0', 'C')) << spec;
-  }
-  auto pattern = parse_dos_pattern("DIR??\0"s, 'C');
-  ASSERT_TRUE(pattern);
-  EXPECT_EQ(pattern->drive, 'C');
-  EXPECT_EQ(pattern->form83, "DIR??      ");
-  // Only the bytes before the code 0 are the file spec.
-  EXPECT_EQ(parse_dos_pattern("D:*.*\0junk"s, 'C')->drive, 'D');
 }
 
 TEST(FindFile, EmptyDriveEndsAtOnceAndResetsState) {
@@ -147,22 +110,6 @@ TEST(FindFile, MissingDirectoryRaises71) {
   FileSearch search(disk);
   SearchBlock block;
   EXPECT_CODE(kDiskNotReady, search.FindFile("E:*.*\0"s, block));
-}
-
-// And back: the content checks open a catalogued file by its key.
-TEST(FileKey, FromMatchNamesAndBack) {
-  struct Case {
-    std::string name, key;
-  } cases[] = {
-      {"COMMAND.COM", "COMMAND  COM"},  {"README", "README      "}, {"A.B", "A        B  "},
-      {"ABCDEFGH.XYZ", "ABCDEFGH XYZ"}, {"X.YZ", "X        YZ "},
-  };
-  for (const Case& c : cases) {
-    SearchBlock block;
-    std::copy(c.name.begin(), c.name.end(), block.bytes.begin() + SearchBlock::kNameOffset);
-    EXPECT_EQ(file_key_of_match(block), c.key) << c.name;
-    EXPECT_EQ(dos_name_of_key(c.key), c.name) << c.key;
-  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The findings of the listings: a miss, a second naming and a first naming,
-// each with the line it gives (or none) and the tag it leaves.
+// The tag a listing's name gives, and the findings of the listings: a miss, a
+// second naming and a first naming, each with the line it gives (or none) and
+// the tag it leaves.
+#include "audit/directory_tags.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "audit/directory_tags.h"
 #include "audit/findings.h"
 #include "services/channels.h"
 #include "services/console.h"
@@ -13,6 +15,17 @@
 
 namespace dl {
 namespace {
+
+TEST(DirectoryTag, FromListingNames) {
+  struct Case {
+    std::string name;
+    int tag;
+  } cases[] = {
+      {"B:DIR07", 7},      {"B:DIR7", 7},  {"B:DIR99", 99}, {"B:DIRAB", 0}, {"B:DIR-1", -1},
+      {"C:BBSYSTEM", 100}, {"B:DIR&7", 7}, {"B:DIR1E", 1},  {"B:DIR1%", 1}, {"B:DIR01", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tag_of_listing(c.name), c.tag) << c.name;
+}
 
 struct Fixture : test::ReportFixture {
   Fixture() { report.open("SCRN:"); }

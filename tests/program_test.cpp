@@ -1,6 +1,8 @@
 // Whole runs in-process, on a fake disk and printer with a scripted console,
 // for the failures and targets that real files cannot cheaply produce.
 
+#include "main/program.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "main/program.h"
 #include "main/run_listener.h"
 #include "services/console.h"
 #include "support/fake_disk.h"
