@@ -13,9 +13,9 @@
 //            events and sends), then the transcript beside it is sent.
 //   events   a resize or a continue after a stop is taken once, by
 //            take_events(); the console follows it (a new layout, a redraw).
-//   the end  hand_back() sends the transcript, the console's last bytes and
-//            all that is gathered, then puts the modes back as found and
-//            disarms the signals; once only, and at destruction at the latest.
+//   the end  hand_back() sends the transcript, then what is gathered with the
+//            console's last bytes after it, then puts the modes back as found
+//            and disarms the signals; once only, at destruction at the latest.
 //   `owned`  (/dev/tty) is closed with the terminal once take() succeeded;
 //            until then it stays the caller's.
 #pragma once
