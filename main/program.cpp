@@ -11,7 +11,7 @@
 #include "base/failure.h"
 #include "catalogue/disk_catalogue.h"
 #include "catalogue/memory_catalogue.h"
-#include "host/console/console_device.h"
+#include "host/console/console_factory.h"
 #include "host/disk/drive_lock.h"
 #include "host/disk/drive_table.h"
 #include "host/disk/output_target.h"
