@@ -73,9 +73,8 @@ void AreaAudit::check_area(int number, Console& console) {
     });
     return;
   }
-  AreaListing listing = at(1640, [&] {
-    return AreaListing(*file, area.listing_host_name, area.spec->format);
-  });
+  AreaListing listing =
+      at(1640, [&] { return AreaListing(*file, area.listing_host_name, area.spec->format); });
   check.format = listing.format();
   AreaListingEntry entry;
   while (at(1640, [&] { return listing.next(entry); })) {

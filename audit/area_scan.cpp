@@ -72,7 +72,8 @@ std::optional<std::string> AreaScan::resolve(const std::string& start,
 void AreaScan::find_area(ScannedArea& area) {
   const AreaSpec& spec = *area.spec;
   std::optional<std::vector<host::HostEntry>> entries;
-  if (std::optional<std::string> directory = resolve(spec.directory.start, spec.directory.components)) {
+  if (std::optional<std::string> directory =
+          resolve(spec.directory.start, spec.directory.components)) {
     entries = disk_.directory_entries(*directory);
     if (entries) area.directory = *directory;
   }

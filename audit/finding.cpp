@@ -18,9 +18,7 @@ TextValue printable(const std::string& host_name) {
   return shown;
 }
 
-TextValue in_area(const Finding& finding) {
-  return "  IN AREA " + std::to_string(finding.area);
-}
+TextValue in_area(const Finding& finding) { return "  IN AREA " + std::to_string(finding.area); }
 
 TextValue area_report_line(const Finding& finding) {
   TextValue key = shown_key(finding.key);
@@ -31,8 +29,7 @@ TextValue area_report_line(const Finding& finding) {
              std::to_string(finding.area);
     case FindingKind::SizeDiffers:
       return key + in_area(finding) + " SIZE DIFFERS: LISTED " +
-             std::to_string(finding.listed_size) + ", ON DISK " +
-             std::to_string(finding.disk_size);
+             std::to_string(finding.listed_size) + ", ON DISK " + std::to_string(finding.disk_size);
     case FindingKind::NotFoundInDir: return key + in_area(finding) + " NOT FOUND IN LISTING";
     case FindingKind::NotVisible:
       return printable(finding.host_name) + in_area(finding) + " NOT VISIBLE: " + finding.reason;

@@ -29,7 +29,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <string>
 
 #include "audit/directory_tags.h"
@@ -67,7 +66,7 @@ struct Finding {
   TextValue earlier_drive{};     // SameContent
   // Of an area's finding: its area, from 1; 0 for a drive's finding.
   int area = 0;
-  int earlier_area = 0;        // DuplicatedInDir, SameContent of an area
+  int earlier_area = 0;           // DuplicatedInDir, SameContent of an area
   std::uint64_t listed_size = 0;  // SizeDiffers
   std::uint64_t disk_size = 0;    // SizeDiffers
 };

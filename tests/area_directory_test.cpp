@@ -93,9 +93,10 @@ TEST(AreaDirectory, NamesAsTheyAreElseTheirOneMatchInCase) {
   struct Case {
     const char* name;
     std::optional<std::string> found;
-  } cases[] = {{"FILES", "files"}, {"files", "files"}, {"Exact", "Exact"}, {"EXACT", "EXACT"},
-               {"exact", std::nullopt},  // two match in case, neither exactly
-               {"Twin", std::nullopt},   {"GONE", std::nullopt},    {"..", ".."}};
+  } cases[] = {
+      {"FILES", "files"},     {"files", "files"},      {"Exact", "Exact"},
+      {"EXACT", "EXACT"},     {"exact", std::nullopt},  // two match in case, neither exactly
+      {"Twin", std::nullopt}, {"GONE", std::nullopt},  {"..", ".."}};
   for (const Case& c : cases) EXPECT_EQ(area_entry_named(dir.path(), c.name), c.found) << c.name;
 }
 
