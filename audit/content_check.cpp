@@ -20,24 +20,9 @@ namespace dl {
 
 void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStore& store, int count,
                     Findings& findings, Console& console) {
-  if (checks.same_content) at(1400, [&] { console.line_with_count("COMPARING CONTENTS"); });
-
-  ContentReader reader(disk);
-  std::vector<CatalogueEntry> entries;
-  std::vector<StoredFile> files;
-  std::vector<std::optional<std::uint64_t>> sizes;
-  std::vector<Reading> readings;
-  // For each file, the earlier file of the same bytes; -1 for none.
-  std::vector<int> earliest;
-  at(1410, [&] {
-    guard_memory(kOutOfMemory, [&] {
-      entries.reserve(static_cast<std::size_t>(count));
-      files.reserve(static_cast<std::size_t>(count));
-      sizes.reserve(static_cast<std::size_t>(count));
-      readings.reserve(static_cast<std::size_t>(count));
-      earliest.assign(static_cast<std::size_t>(count), -1);
-    });
-  });
+  std::vector<CheckedFile> files;
+  at(1410,
+     [&] { guard_memory(kOutOfMemory, [&] { files.reserve(static_cast<std::size_t>(count)); }); });
   for (int position = 1; position <= count; ++position) {
     at(1410, [&] {
       CatalogueEntry entry;
@@ -46,43 +31,71 @@ void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStor
       // The scan found the file by the drive's letter in either case.
       StoredFile file{static_cast<char>(ascii_upper(static_cast<unsigned char>(entry.drive[0]))),
                       dos_name_of_key(entry.key)};
-      const FileSize size = reader.size_of(file);
+      files.push_back(
+          {std::move(file), Finding{.key = std::move(entry.key), .drive = std::move(entry.drive)}});
+    });
+  }
+  check_contents(checks, disk, std::move(files), findings, console);
+}
+
+void check_contents(const ContentChecks& checks, host::Disk& disk, std::vector<CheckedFile> files,
+                    Findings& findings, Console& console) {
+  if (checks.same_content) at(1400, [&] { console.line_with_count("COMPARING CONTENTS"); });
+
+  ContentReader reader(disk);
+  std::vector<std::optional<std::uint64_t>> sizes;
+  std::vector<Reading> readings;
+  // For each file, the earlier file of the same bytes; -1 for none.
+  std::vector<int> earliest;
+  at(1410, [&] {
+    guard_memory(kOutOfMemory, [&] {
+      sizes.reserve(files.size());
+      readings.reserve(files.size());
+      earliest.assign(files.size(), -1);
+    });
+  });
+  for (const CheckedFile& checked : files) {
+    at(1410, [&] {
+      const FileSize size = reader.size_of(checked.file);
       sizes.push_back(size.reading == Reading::Readable ? std::optional(size.bytes) : std::nullopt);
       readings.push_back(size.reading);
-      files.push_back(std::move(file));
-      entries.push_back(std::move(entry));
     });
   }
 
   if (checks.same_content) {
     ContentProbe probe{
-        .hash_of = [&](int file) { return at(1420, [&] { return reader.hash_of(files[file]); }); },
+        .hash_of =
+            [&](int file) { return at(1420, [&] { return reader.hash_of(files[file].file); }); },
         .same_bytes =
             [&](int first, int second) {
-              return at(1430, [&] { return reader.same_bytes(files[first], files[second]); });
+              return at(1430,
+                        [&] { return reader.same_bytes(files[first].file, files[second].file); });
             },
         .files_done = [&](int done) { console.update_count(done, CountUpdate::Paced); }};
     at(1420, [&] {
       earliest = guard_memory(kOutOfMemory, [&] { return find_repeated_contents(sizes, probe); });
-      console.update_count(static_cast<int>(entries.size()), CountUpdate::Final);
+      console.update_count(static_cast<int>(files.size()), CountUpdate::Final);
     });
   }
 
-  for (std::size_t file = 0; file < entries.size(); ++file) {
+  for (std::size_t file = 0; file < files.size(); ++file) {
     at(1440, [&] {
-      const CatalogueEntry& entry = entries[file];
+      Finding finding = files[file].said;
       if (readings[file] == Reading::NotReadable) {
-        findings.record({.kind = FindingKind::NotReadable, .key = entry.key, .drive = entry.drive});
+        finding.kind = FindingKind::NotReadable;
       } else if (checks.empty && sizes[file] == std::uint64_t{0}) {
-        findings.record({.kind = FindingKind::EmptyOnDisk, .key = entry.key, .drive = entry.drive});
+        finding.kind = FindingKind::EmptyOnDisk;
       } else if (earliest[file] >= 0) {
-        const CatalogueEntry& earlier = entries[static_cast<std::size_t>(earliest[file])];
-        findings.record({.kind = FindingKind::SameContent,
-                         .key = entry.key,
-                         .drive = entry.drive,
-                         .earlier_key = earlier.key,
-                         .earlier_drive = earlier.drive});
+        const Finding& earlier = files[static_cast<std::size_t>(earliest[file])].said;
+        finding.kind = FindingKind::SameContent;
+        finding.earlier_key = earlier.key;
+        finding.earlier_drive = earlier.drive;
+        finding.earlier_area = earlier.area;
+        finding.earlier_host_name = earlier.host_name;
+      } else {
+        return;
       }
+      findings.record(finding);
     });
   }
 }

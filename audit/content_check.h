@@ -14,6 +14,11 @@
 // lines.
 #pragma once
 
+#include <vector>
+
+#include "audit/file_contents.h"
+#include "audit/finding.h"
+
 namespace dl {
 
 class CatalogueStore;
@@ -29,7 +34,19 @@ struct ContentChecks {
   bool any() const { return same_content || empty; }
 };
 
+// The catalogue's files, entries 1 to `count`.
 void check_contents(const ContentChecks& checks, host::Disk& disk, CatalogueStore& store, int count,
+                    Findings& findings, Console& console);
+
+// A file the checks read, and what its lines say of it: its key and drive, or
+// (--areas) its key, area and host name.
+struct CheckedFile {
+  StoredFile file;
+  Finding said;
+};
+
+// The same checks of `files`, in their order (the areas' files, area_scan.h).
+void check_contents(const ContentChecks& checks, host::Disk& disk, std::vector<CheckedFile> files,
                     Findings& findings, Console& console);
 
 }  // namespace dl

@@ -16,7 +16,8 @@ ContentReader::ContentReader(host::Disk& disk) : disk_(disk) {}
 ContentReader::Opened ContentReader::open(const StoredFile& file) {
   try {
     std::unique_ptr<host::BlockFile> opened =
-        disk_.open(file.drive, file.dos_name, host::Access::Read);
+        file.directory.empty() ? disk_.open(file.drive, file.dos_name, host::Access::Read)
+                               : disk_.open_in_directory(file.directory, file.dos_name);
     return {opened ? Reading::Readable : Reading::Gone, std::move(opened)};
   } catch (const Failure& failure) {
     // What a file that is there but may not be read gives (host_error.h).

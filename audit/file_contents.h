@@ -23,10 +23,12 @@ class BlockFile;
 class Disk;
 }  // namespace host
 
-// A file as the Disk knows it.
+// A file as the Disk knows it: by drive and DOS name, or, a file of an area
+// (--areas), by its host directory and host name.
 struct StoredFile {
   char drive;            // A-Y, upper case
-  std::string dos_name;  // "NAME.EXT" or "NAME"
+  std::string dos_name;  // "NAME.EXT" or "NAME"; an area's file: its host name
+  std::string directory{};  // an area's file: its host directory; else ""
 };
 
 // XXH3-128 of a file's bytes.

@@ -66,9 +66,10 @@ struct Finding {
   TextValue earlier_drive{};     // SameContent
   // Of an area's finding: its area, from 1; 0 for a drive's finding.
   int area = 0;
-  int earlier_area = 0;           // DuplicatedInDir, SameContent of an area
-  std::uint64_t listed_size = 0;  // SizeDiffers
-  std::uint64_t disk_size = 0;    // SizeDiffers
+  int earlier_area = 0;             // DuplicatedInDir, SameContent of an area
+  std::string earlier_host_name{};  // SameContent of an area
+  std::uint64_t listed_size = 0;    // SizeDiffers
+  std::uint64_t disk_size = 0;      // SizeDiffers
 };
 
 // The report line of a finding. Raises what the text operations raise.
