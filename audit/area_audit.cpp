@@ -154,4 +154,18 @@ void AreaAudit::report_unseen() {
   }
 }
 
+void AreaAudit::check_contents(const ContentChecks& checks, Console& console) {
+  std::vector<CheckedFile> files;
+  for (const ScannedArea& area : scan_.areas()) {
+    for (const AreaFile& file : area.files) {
+      at(1410, [&] {
+        files.push_back(
+            {StoredFile{'\0', file.host_name, area.directory},
+             Finding{.key = file.key, .host_name = file.host_name, .area = area.spec->number}});
+      });
+    }
+  }
+  dl::check_contents(checks, disk_, std::move(files), findings_, console);
+}
+
 }  // namespace dl

@@ -16,11 +16,13 @@
 // Steps: 1620 "CHECKING AREA n PATH"; 1630 opening the listing, and "CAN'T
 // OPEN AREA n" when there is none to open; 1640 reading its entries; 1650
 // looking an entry up and its findings; 1660 closing the listing; 670 the
-// files no listing named, as the final pass; 680 --unseen.
+// files no listing named, as the final pass; 680 --unseen; 1400-1440 the
+// content checks.
 #pragma once
 
 #include <map>
 
+#include "audit/content_check.h"
 #include "base/text_value.h"
 
 namespace dl {
@@ -48,6 +50,9 @@ class AreaAudit {
   void report_unlisted();
   // Step 680.
   void report_unseen();
+  // Steps 1400-1440 (content_check.h), over the files of every area in the
+  // catalogue's order.
+  void check_contents(const ContentChecks& checks, Console& console);
 
   // "CAN'T OPEN AREA" lines shown.
   int listings_missing() const { return listings_missing_; }

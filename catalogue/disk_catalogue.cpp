@@ -22,11 +22,13 @@ inline void copy_field(std::string_view field, std::size_t width, TextValue& tex
 
 DiskCatalogue::DiskCatalogue(Channels& channels) : channels_(channels) {}
 
-void DiskCatalogue::open() {
-  at(25, [&] { channels_.open(kChannel, ChannelMode::Records, "BBS.TMP", kRecordLength); });
+void DiskCatalogue::open(int key_width) {
+  key_width_ = key_width;
+  at(25,
+     [&] { channels_.open(kChannel, ChannelMode::Records, "BBS.TMP", key_width + kDriveWidth); });
   opened_ = true;
   at(26, [&] {
-    channels_.declare_fields(kChannel, {kKeyWidth, kDriveWidth});
+    channels_.declare_fields(kChannel, {key_width, kDriveWidth});
     key_field_ = channels_.field_bytes(kChannel, 0);
     drive_field_ = channels_.field_bytes(kChannel, 1);
   });
@@ -43,7 +45,12 @@ void DiskCatalogue::read_entry(int position, CatalogueEntry& entry) {
   // The read raised unless channel 2 is open, and it is the channel that
   // open() bound the fields of: the work file is opened once.
   assert(channels_.field_bytes(kChannel, 0).data() == key_field_.data());
-  copy_field(key_field_, kKeyWidth, entry.key);
+  // The drives' width, as a constant: the sort and the lookup read every entry here.
+  if (key_width_ == kKeyWidth) {
+    copy_field(key_field_, kKeyWidth, entry.key);
+  } else {
+    copy_field(key_field_, static_cast<std::size_t>(key_width_), entry.key);
+  }
   copy_field(drive_field_, kDriveWidth, entry.drive);
 }
 

@@ -28,7 +28,9 @@ class DiskCatalogue : public CatalogueStore {
   explicit DiskCatalogue(Channels& channels);
 
   // Steps 25 and 26: opens "BBS.TMP" as channel 2 and declares its two fields.
-  void open();
+  // The areas of --areas take keys of another width (area_catalogue_key.h):
+  // their records are `key_width` + 1 bytes.
+  void open(int key_width = kKeyWidth);
   // True once step 25 has opened (or made) the work file: only then is it this
   // run's to delete. A BBS.TMP that step 25 failed on belongs to someone else.
   bool opened() const { return opened_; }
@@ -40,6 +42,7 @@ class DiskCatalogue : public CatalogueStore {
  private:
   Channels& channels_;
   bool opened_ = false;
+  int key_width_ = kKeyWidth;
   std::string_view key_field_;    // bytes 1-12 of channel 2's record buffer
   std::string_view drive_field_;  // byte 13
 };
