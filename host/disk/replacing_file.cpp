@@ -85,11 +85,30 @@ ReplacingFile::~ReplacingFile() {
   ::unlink(temporary_path_.c_str());
 }
 
+int ReplacingFile::append(const std::string_view* pieces, std::size_t count) noexcept {
+  if (committed_) return EALREADY;
+  int saved_errno = errno;
+  for (std::size_t i = 0; i < count && append_error_ == 0; ++i) {
+    append_error_ = write_all(fd_, pieces[i]);
+  }
+  errno = saved_errno;
+  return append_error_;
+}
+
+void ReplacingFile::abandon() noexcept {
+  if (committed_) return;
+  committed_ = 1;
+  int saved_errno = errno;
+  ::close(fd_);
+  ::unlink(temporary_path_.c_str());
+  errno = saved_errno;
+}
+
 int ReplacingFile::commit(const std::string_view* pieces, std::size_t count) noexcept {
   if (committed_) return EALREADY;
   committed_ = 1;
   int saved_errno = errno;  // a signal handler leaves errno as it found it
-  int error = 0;
+  int error = append_error_;
   for (std::size_t i = 0; i < count && error == 0; ++i) error = write_all(fd_, pieces[i]);
   // On the disk before it takes the old file's place, so that a crash leaves
   // the old file or the whole new one.
