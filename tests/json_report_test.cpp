@@ -12,6 +12,7 @@
 #include "host/console/script_console.h"
 #include "host/signals/fatal_signals.h"
 #include "main/program.h"
+#include "scan/scanned_drives.h"
 #include "services/console.h"
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
@@ -43,14 +44,13 @@ TEST(JsonReport, BoardTextIsCodePage437AndHostNamesComeFromTheDisk) {
   disk.put('D', "CAF\x82.TXT", "x");
   disk.put('C', "DIR01", "h\r\nCAF\x82.TXT\r\n\tTAB.TXT\r\nCAF\x82.TXT\r\n\x1a");
   std::string error;
-  std::unique_ptr<JsonReport> report = JsonReport::create(dir / "run.json", heading(), disk, error);
+  std::unique_ptr<JsonReport> report = JsonReport::create(dir / "run.json", heading(), error);
   ASSERT_NE(report, nullptr) << error;
   host::FakePrinter printer;
   std::string transcript;
   host::ScriptConsole device("d\nF\nC\n\n\n", &transcript);
   Console console(device);
-  int status =
-      run_program(CatalogueKind::Memory, disk, printer, console, {.listeners = {report.get()}});
+  int status = run_program(CatalogueKind::Memory, disk, printer, console, {}, {report.get()});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(report->failure(), "");
 
@@ -75,16 +75,15 @@ TEST(JsonReport, BoardTextIsCodePage437AndHostNamesComeFromTheDisk) {
 
 TEST(JsonReport, ASignalsCleanupWritesTheDocumentAsItStands) {
   test::TempDirectory dir;
-  test::FakeDisk disk;
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string error;
     static std::unique_ptr<JsonReport> report =
-        JsonReport::create(dir / "run.json", heading(), disk, error);
+        JsonReport::create(dir / "run.json", heading(), error);
     if (!report) ::_exit(2);
     report->answered(Answer::DriveList, "C");
-    report->scanned(7);
+    report->scanned(7, ScannedDrives());
     report->listing_begun("C:DIR01");
     report->naming_line();
     report->finding({.kind = FindingKind::NotFoundOnDisk, .key = "A", .listing = "C:DIR01"},
@@ -119,13 +118,12 @@ TEST(JsonReport, ASignalsCleanupWritesTheDocumentAsItStands) {
 // ends with the status it names, not by the signal.
 TEST(JsonReport, ASignalAfterTheDocumentEndsWithItsStatus) {
   test::TempDirectory dir;
-  test::FakeDisk disk;
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string error;
     static std::unique_ptr<JsonReport> report =
-        JsonReport::create(dir / "run.json", heading(), disk, error);
+        JsonReport::create(dir / "run.json", heading(), error);
     if (!report) ::_exit(2);
     host::add_fatal_cleanup([](int signal, void*) { report->write_at_signal(signal); }, nullptr);
     report->ended({.status = kExitStrict}, kExitStrict);

@@ -16,7 +16,8 @@ namespace {
 
 struct Fixture : test::ReportFixture {
   Fixture() { report.open("SCRN:"); }
-  Findings findings{report};
+  RunEvents events;
+  Findings findings{report, events};
   TagTable tags{10};
 };
 
