@@ -137,5 +137,48 @@ TEST(JsonReport, ASignalAfterTheDocumentEndsWithItsStatus) {
   EXPECT_EQ(parsed(dir / "run.json")["end"], Json({{"how", "normal"}, {"exit_status", 6}}));
 }
 
+// Findings past what the document holds in memory wait in its spool; all of
+// them, in order, are in the document after the listings, however it ends.
+TEST(JsonReport, ManyFindingsAreAllInTheDocumentInOrder) {
+  constexpr int kFindings = 5000;  // some 400 KB of elements
+  for (bool at_signal : {false, true}) {
+    test::TempDirectory dir;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error;
+      static std::unique_ptr<JsonReport> report;
+      report = JsonReport::create(dir / "run.json", heading(), error);
+      if (!report) ::_exit(2);
+      host::add_fatal_cleanup([](int signal, void*) { report->write_at_signal(signal); }, nullptr);
+      report->scanned(0, ScannedDrives());
+      report->listing_begun("C:DIR01");
+      report->listing_ended(ListingResult::Checked);
+      report->listing_begun("C:DIR02");
+      for (int i = 1; i <= kFindings; ++i) {
+        TextValue key = "F" + std::to_string(i);
+        report->finding({.kind = FindingKind::NotFoundOnDisk, .key = key, .listing = "C:DIR02"},
+                        key + "  IN C:DIR02 NOT FOUND ON DISK");
+      }
+      if (at_signal) ::raise(SIGTERM);
+      report->listing_ended(ListingResult::Checked);
+      report->ended({.status = kExitNormal}, kExitNormal);
+      ::_exit(0);
+    }
+    int wait_status = 0;
+    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    EXPECT_EQ(WIFSIGNALED(wait_status), at_signal) << wait_status;
+
+    Json document = parsed(dir / "run.json");
+    EXPECT_EQ(document["listings"].size(), 2u) << at_signal;
+    EXPECT_EQ(document["listings"][1]["result"], at_signal ? "unfinished" : "checked");
+    ASSERT_EQ(document["findings"].size(), std::size_t{kFindings}) << at_signal;
+    for (int i = 0; i < kFindings; ++i) {
+      ASSERT_EQ(document["findings"][i]["key"], "F" + std::to_string(i + 1)) << at_signal;
+    }
+    EXPECT_EQ(document["end"]["how"], at_signal ? "signal" : "normal");
+  }
+}
+
 }  // namespace
 }  // namespace dl
