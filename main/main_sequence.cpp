@@ -76,7 +76,11 @@ void sequence(Run& run) {
     run.events.answered(Answer::DriveList, run.drive_list);
   });
   at(70, [&] { console.line("ONE MOMENT PLEASE"); });
-  scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console, run.scanned);
+  // What the options beyond the dialogue tell needs more of each drive than
+  // its files.
+  bool keep = run.options.unseen || run.events.heard();
+  scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console,
+              keep ? &run.scanned : nullptr);
   at(260, [&] { run.events.scanned(run.count, run.scanned); });
 
   at(270, [&] { console.line("SORTING"); });
