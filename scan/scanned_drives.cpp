@@ -16,7 +16,7 @@ bool by_dos_name(const host::HostEntry& a, const host::HostEntry& b) {
 std::vector<std::string> ScannedDrives::keep(char letter, std::vector<host::HostEntry> entries) {
   assert(letter >= host::kFirstDrive && letter <= host::kLastDrive);
   Drive& kept = drives_[static_cast<std::size_t>(letter - host::kFirstDrive)];
-  kept = Drive{.scanned = true};
+  kept = Drive{.scanned = true, .visible = {}, .hidden = {}};
   // A host directory gives its entries in host-name order and lists its files
   // in DOS-name order; a drive that hides nothing gives its files under their
   // own names in its own order (disk.h). A file shown by another name than its
