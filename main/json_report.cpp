@@ -305,6 +305,7 @@ int JsonReport::finish(std::string_view end) noexcept {
 
 void JsonReport::ended(const ProgramEnd& end, int exit_status) {
   host::HeldSignals held;
+  scanned_ = nullptr;  // the run's, gone with it
   // Made without allocating, as the end at a signal is: a run that ended
   // because memory ran out still writes its document.
   std::array<char, 16> code_buffer;

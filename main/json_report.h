@@ -140,7 +140,7 @@ class JsonReport : public RunListener {
   // The exit status the written document names; -1 until it is written.
   volatile sig_atomic_t written_status_ = -1;
   std::string failure_;
-  const ScannedDrives* scanned_ = nullptr;
+  const ScannedDrives* scanned_ = nullptr;  // from scanned() to ended()
 };
 
 // While it lives, a signal that ends the process has the document written as
