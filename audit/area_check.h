@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "audit/findings.h"
+#include "audit/run_events.h"
 #include "audit/listing_format.h"
 
 namespace dl {

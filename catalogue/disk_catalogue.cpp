@@ -25,13 +25,21 @@ DiskCatalogue::DiskCatalogue(Channels& channels) : channels_(channels) {}
 void DiskCatalogue::open(int key_width) {
   key_width_ = key_width;
   at(25,
-     [&] { channels_.open(kChannel, ChannelMode::Records, "BBS.TMP", key_width + kDriveWidth); });
+     [&] { channels_.open(kChannel, ChannelMode::Records, kFileName, key_width + kDriveWidth); });
   opened_ = true;
   at(26, [&] {
     channels_.declare_fields(kChannel, {key_width, kDriveWidth});
     key_field_ = channels_.field_bytes(kChannel, 0);
     drive_field_ = channels_.field_bytes(kChannel, 1);
   });
+}
+
+void DiskCatalogue::remove() {
+  try {
+    channels_.delete_file(kFileName);
+  } catch (const Failure& failure) {
+    if (failure.code != kFileNotFound) throw;
+  }
 }
 
 void DiskCatalogue::store_entry(int position, const TextValue& key, const TextValue& drive) {
