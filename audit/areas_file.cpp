@@ -124,6 +124,7 @@ std::optional<std::string> read_area(const std::vector<Field>& fields,
 
 std::optional<std::string> parse_areas_file(std::string_view text, const std::string& path,
                                             const host::DriveMap& drives, AreasFile& areas) {
+  areas.path = path;
   const std::string areas_directory = directory_of(path);
   int line_number = 0;
   while (!text.empty()) {

@@ -55,6 +55,7 @@ struct AreaSpec {
 };
 
 struct AreasFile {
+  std::string path{};  // the areas file, as named
   std::vector<AreaSpec> areas{};
   std::vector<std::string> ignored{};  // the IGNORE names, in order
 };

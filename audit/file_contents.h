@@ -26,8 +26,8 @@ class Disk;
 // A file as the Disk knows it: by drive and DOS name, or, a file of an area
 // (--areas), by its host directory and host name.
 struct StoredFile {
-  char drive;            // A-Y, upper case
-  std::string dos_name;  // "NAME.EXT" or "NAME"; an area's file: its host name
+  char drive;               // A-Y, upper case
+  std::string dos_name;     // "NAME.EXT" or "NAME"; an area's file: its host name
   std::string directory{};  // an area's file: its host directory; else ""
 };
 

@@ -39,6 +39,7 @@ const Flag kFlags[] = {
     {"--strict", [](CommandLine& o) -> bool& { return o.strict; }},
     {"--same-content", [](CommandLine& o) -> bool& { return o.content.same_content; }},
     {"--empty", [](CommandLine& o) -> bool& { return o.content.empty; }},
+    {"--global-names", [](CommandLine& o) -> bool& { return o.global_names; }},
 };
 
 const Flag* flag_named(const std::string& name) {
@@ -63,7 +64,7 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
     const Flag* flag = value ? nullptr : flag_named(name);
     if (flag != nullptr) {
       flag->member(options) = true;
-    } else if (name == "--drive" || name == "--printer" || name == "--json") {
+    } else if (name == "--drive" || name == "--printer" || name == "--json" || name == "--areas") {
       if (!value) {
         if (i + 1 >= argc) return name + " wants a value";
         value = argv[++i];
@@ -74,6 +75,10 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
         if (value->empty()) return std::string("--json wants a file name");
         if (options.json) return std::string("--json is given twice");
         options.json = *value;
+      } else if (name == "--areas") {
+        if (value->empty()) return std::string("--areas wants a file name");
+        if (options.areas) return std::string("--areas is given twice");
+        options.areas = *value;
       } else {
         if (value->empty() || !host::parse_printer_target(*value)) {
           return "--printer wants a device or file path, or |COMMAND, not '" + *value + "'";
@@ -84,6 +89,7 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
       return "unknown option '" + argument + "' (try --help)";
     }
   }
+  if (options.global_names && !options.areas) return std::string("--global-names wants --areas");
   return std::nullopt;
 }
 
@@ -91,16 +97,17 @@ std::string usage_text(const std::string& program) {
   return "Usage: " + program +
          " [OPTION]...\n"
          "Audits a bulletin board's download area: every file on the drives you\n"
-         "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
-         "and the report's target are asked for on the console.\n"
+         "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM, or each file\n"
+         "area against its own listing. The rest is asked for on the console.\n"
          "\n"
          "  --drive L=DIR     map drive letter L (A-Y) to directory DIR; repeatable.\n"
          "                    C: is the working directory unless mapped here.\n"
          "  --drive L=IMAGE   a FAT disk image as a read-only drive; IMAGE@N/DIR takes\n"
          "                    its partition N (else the first) and directory DIR.\n"
-         "  --printer TARGET  the printer for the report: a device or file path,\n"
-         "                    or '|COMMAND' to pipe it to a spooler ('|lp -d Q').\n"
-         "                    Default: /dev/lp0 when it exists.\n"
+         "  --printer TARGET  the printer: a device or file path, or '|COMMAND' for a\n"
+         "                    spooler ('|lp -d Q'); default /dev/lp0 when it exists.\n"
+         "  --areas FILE      audit each file area FILE names against its own listing\n"
+         "  --global-names    with --areas, report a name that two areas list\n"
          "  --json FILE       write the run as one JSON document to FILE at its end\n"
          "  --unseen          also report the files of the drives that no drive shows\n"
          "  --fold-case       match listing names in any case (modem.doc is MODEM.DOC)\n"
@@ -108,7 +115,6 @@ std::string usage_text(const std::string& program) {
          "  --same-content    also report each file whose bytes equal an earlier one's\n"
          "  --empty           also report each file of 0 bytes\n"
          "  --help, --version show this text, or the version\n"
-         "\n"
          "Scripted runs read one answer a line from standard input.\n"
          "Exit status: 0 done or broken off by the operator; 1 a failure was\n"
          "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out;\n"

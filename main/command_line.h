@@ -13,6 +13,9 @@
 //   --same-content   after the final pass, report files whose bytes equal an
 //                    earlier file's
 //   --empty          after the final pass, report files of 0 bytes
+//   --areas FILE     audit the file areas of an areas file (audit/areas_file.h)
+//                    in place of the drives' listings
+//   --global-names   with --areas: a name listed in two areas is a duplicate
 //   --help, --version
 #pragma once
 
@@ -32,6 +35,8 @@ struct CommandLine {
   bool fold_case = false;
   bool strict = false;
   ContentChecks content;
+  std::optional<std::string> areas;
+  bool global_names = false;
   bool help = false;
   bool version = false;
 };

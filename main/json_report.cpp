@@ -11,7 +11,10 @@
 #include <string_view>
 #include <utility>
 
+#include "audit/area_check.h"
+#include "audit/areas_file.h"
 #include "audit/finding.h"
+#include "audit/listing_format.h"
 #include "base/ascii.h"
 #include "base/cp437.h"
 #include "base/failure.h"
@@ -124,6 +127,7 @@ JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file,
     : file_(std::move(file)),
       spool_(std::move(spool)),
       drives_(heading.drives),
+      areas_(heading.options.areas != nullptr),
       copy_piece_(new char[kCopyPiece]) {
   pending_.reserve(kPendingRoom);
   Json drives = Json::object();
@@ -143,6 +147,10 @@ JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file,
   options["strict"] = heading.options.strict;
   options["same_content"] = heading.options.content.same_content;
   options["empty"] = heading.options.content.empty;
+  if (heading.options.areas != nullptr) {
+    options["areas"] = host_text(heading.options.areas->path);
+    options["global_names"] = heading.options.global_names;
+  }
   heading_ = "{\"program\":" + dump(heading.program) + ",\"version\":" + dump(heading.version) +
              ",\n\"options\":" + dump(std::move(options)) +
              ",\n\"drives\":" + dump(std::move(drives)) + ",\"locked\":" + dump(heading.locked) +
@@ -180,7 +188,10 @@ void JsonReport::scanned(int count, const ScannedDrives& drives) {
 void JsonReport::write_head() noexcept {
   if (head_written_) return;
   head_written_ = 1;
-  const std::string_view pieces[] = {heading_, answers_text_, files_text_, "\"listings\":["};
+  // The areas of --areas stand where the listings do; the listings' array
+  // is then empty.
+  const std::string_view pieces[] = {heading_, answers_text_, files_text_,
+                                     areas_ ? "\"listings\":[],\n\"areas\":[" : "\"listings\":["};
   file_->append(pieces, std::size(pieces));
 }
 
@@ -209,6 +220,66 @@ void JsonReport::listing_ended(ListingResult result) {
   current_listing_.clear();
 }
 
+void JsonReport::area_begun(const AreaCheck& area) {
+  Json element = Json::object();
+  element["number"] = area.number;
+  element["path"] = host_text(area.path);
+  element["listing"] = host_text(area.listing);
+  element["format"] = listing_format_name(area.format);
+  std::string begun = dump(std::move(element));
+  // The element as it stands until the area ends, less its closing brace.
+  begun.pop_back();
+  begun += ",\"result\":\"unfinished\",\"naming_lines\":";
+  host::HeldSignals held;
+  write_head();
+  current_naming_lines_ = 0;
+  current_listing_ = std::move(begun);
+}
+
+void JsonReport::area_ended(const AreaCheck& area) {
+  Json element = Json::object();
+  element["number"] = area.number;
+  element["path"] = host_text(area.path);
+  element["listing"] = host_text(area.listing);
+  element["format"] = listing_format_name(area.format);
+  element["result"] = area.result == ListingResult::Checked ? "checked" : "cant_open";
+  element["naming_lines"] = current_naming_lines_.load();
+  std::string text = dump(std::move(element));
+  host::HeldSignals held;
+  const std::string_view pieces[] = {before_element(listings_written_), text};
+  file_->append(pieces, std::size(pieces));
+  ++listings_written_;
+  current_listing_.clear();
+}
+
+// A finding of an area: its area, and its names as the host has them.
+void JsonReport::area_finding_coming(const Finding& finding, const TextValue& line) {
+  Json element = Json::object();
+  element["kind"] = kind_name(finding.kind);
+  if (finding.kind != FindingKind::NotVisible) element["key"] = host_text(finding.key);
+  element["area"] = finding.area;
+  if (finding.kind == FindingKind::NotFoundOnDisk || finding.kind == FindingKind::DuplicatedInDir ||
+      finding.kind == FindingKind::SizeDiffers) {
+    element["listing"] = host_text(finding.listing);
+    element["line"] = finding.line;
+  }
+  if (finding.kind == FindingKind::DuplicatedInDir) element["earlier_area"] = finding.earlier_area;
+  if (finding.kind == FindingKind::SizeDiffers) {
+    element["listed_size"] = finding.listed_size;
+    element["disk_size"] = finding.disk_size;
+  }
+  if (finding.kind != FindingKind::NotFoundOnDisk)
+    element["host_name"] = host_text(finding.host_name);
+  if (finding.kind == FindingKind::NotVisible) element["reason"] = host_text(finding.reason);
+  if (finding.kind == FindingKind::SameContent) {
+    element["earlier_key"] = host_text(finding.earlier_key);
+    element["earlier_area"] = finding.earlier_area;
+    element["earlier_host_name"] = host_text(finding.earlier_host_name);
+  }
+  element["text"] = host_text(line);
+  coming_finding_ = dump(std::move(element));
+}
+
 nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const TextValue& key) {
   if (scanned_ == nullptr || drive.empty()) return Json();
   char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(drive[0])));
@@ -217,6 +288,10 @@ nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const Te
 }
 
 void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
+  if (finding.area != 0) {
+    area_finding_coming(finding, line);
+    return;
+  }
   Json element = Json::object();
   element["kind"] = kind_name(finding.kind);
   if (finding.kind == FindingKind::NotVisible) {

@@ -17,6 +17,17 @@
 //    "end":{"how":"error","code":71,"step":110,"drive":"D","directory":"/mnt/cd",
 //           "exit_status":1}
 //
+// With --areas the heading's options also have "areas" (the areas file) and
+// "global_names"; "listings" is empty and "areas" follows it, one element an
+// area as it is checked, and every finding has its area:
+//    "listings":[],
+//    "areas":[{"number":1,"path":"dl/GAMES","listing":"/srv/bbs/dl/games/FILES.BBS",
+//              "format":"plain","result":"checked","naming_lines":12}, ...],
+//    "findings":[{"kind":"size_differs","key":"LHA      EXE","area":4,
+//                 "listing":"/srv/bbs/util/FILES.BBS","line":5,"listed_size":300,
+//                 "disk_size":3,"host_name":"LHA.EXE","text":"..."}, ...],
+// An area's keys, names and paths are host text.
+//
 // Board text (keys, listing names, answers) is code page 437 and written as
 // UTF-8; host names and directories are taken as UTF-8 when they are, else as
 // code page 437. An answer not given yet is null, and so is "files" until the
@@ -77,6 +88,8 @@ class JsonReport : public RunListener {
   void listing_begun(const TextValue& listing_name) override;
   void naming_line() override;
   void listing_ended(ListingResult result) override;
+  void area_begun(const AreaCheck& area) override;
+  void area_ended(const AreaCheck& area) override;
   void finding_coming(const Finding& finding, const TextValue& line) override;
   void finding(const Finding& finding, const TextValue& line) override;
   // Writes the rest of the document and puts it in place.
@@ -109,6 +122,7 @@ class JsonReport : public RunListener {
   // errno or 0. Async-signal-safe.
   int finish(std::string_view end) noexcept;
   void render_answers();
+  void area_finding_coming(const Finding& finding, const TextValue& line);
   // The host name of a catalogued file as the scan saw it; null when it saw
   // none.
   nlohmann::ordered_json host_name_of(const TextValue& drive, const TextValue& key);
@@ -116,6 +130,7 @@ class JsonReport : public RunListener {
   std::unique_ptr<host::ReplacingFile> file_;
   std::unique_ptr<host::SpoolFile> spool_;  // the findings' elements, after the first
   host::DriveMap drives_;
+  bool areas_ = false;  // --areas: the document has "areas" beside "listings"
   // Each mapped drive's directory as a JSON string, and room for the
   // document's end with the longest of them, so that the end is made without
   // allocating (memory may have run out).

@@ -3,6 +3,8 @@
 #include <new>
 #include <thread>
 
+#include "audit/area_audit.h"
+#include "audit/area_scan.h"
 #include "audit/finding.h"
 #include "audit/findings.h"
 #include "audit/listing_audit.h"
@@ -144,13 +146,65 @@ void sequence(Run& run) {
   console.program_end({.status = kExitNormal, .how = RunEnd::Normal});  // step 700
 }
 
+// --areas: the run of the file areas (audit/area_scan.h, audit/area_audit.h).
+// The dialogue keeps the banner and the output choice; no drive and no
+// listing is asked for. The work file is made once the areas' names are
+// known, since its records take the width of their keys.
+void areas_sequence(Run& run) {
+  Console& console = run.console;
+  const RunOptions& options = run.options;
+  at(30, [&] { console.line(); });
+  at(40, [&] { console.line(banner_line()); });
+  at(50, [&] { console.line(); });
+  at(70, [&] { console.line("ONE MOMENT PLEASE"); });
+  AreaScan scan(*options.areas, run.disk, options.fold_case ? KeyCase::Upper : KeyCase::AsItIs);
+  scan.find_areas(run.store.capacity(), console);                       // step 1600
+  if (run.work_file != nullptr) run.work_file->open(scan.key_width());  // steps 25, 26
+  scan.store_files(run.store, run.count);                               // step 230
+  at(260, [&] { run.events.scanned(run.count, run.scanned); });
+
+  // The files are stored in the catalogue's order: the sort finds them so.
+  at(270, [&] { console.line("SORTING"); });
+  sort_catalogue(run.store, run.count);
+
+  at(380, [&] { console.line(); });
+  at(390, [&] { console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) "); });
+  run.choice = output_choice(console);
+  at(450, [&] {
+    console.line(run.choice);
+    run.events.answered(Answer::OutputChoice, run.choice);
+  });
+  run.channel_name = channel_name_for(run.choice);
+  at(490, [&] { run.report.open(run.channel_name); });
+
+  run.tags.reset();  // step 500
+  at(510, [&] { console.line(); });
+
+  AreaAudit audit(scan, run.store, run.count, run.tags, run.findings, run.disk,
+                  options.global_names ? NameScope::Board : NameScope::Area);
+  audit.check_listings(console);  // steps 1620-1660
+  run.listings_missing += audit.listings_missing();
+  audit.report_unlisted();                                                    // step 670
+  if (options.unseen) audit.report_unseen();                                  // step 680
+  if (options.content.any()) audit.check_contents(options.content, console);  // steps 1400-1440
+  at(690, [&] {
+    run.report.finish_printer();
+    run.channels.close_all();
+  });
+  console.program_end({.status = kExitNormal, .how = RunEnd::Normal});  // step 700
+}
+
 }  // namespace
 
 void run_main_sequence(Run& run) {
   run.console.prepare();  // step 10
   run.trap.arm([&run] { handle_failure(run); });
   try {
-    sequence(run);
+    if (run.options.areas != nullptr) {
+      areas_sequence(run);
+    } else {
+      sequence(run);
+    }
   } catch (const Failure& failure) {
     run.trap.deliver(failure);
   } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/areas_file.h"
 #include "audit/findings.h"
 #include "audit/run_events.h"
 #include "base/failure.h"
@@ -16,6 +17,7 @@
 #include "host/console/console_factory.h"
 #include "host/disk/drive_lock.h"
 #include "host/disk/drive_table.h"
+#include "host/disk/named_file.h"
 #include "host/disk/output_target.h"
 #include "host/memory_reserve.h"
 #include "host/printer/deadline_write.h"
@@ -145,29 +147,46 @@ std::optional<std::string> refused_target(const CommandLine& options) {
   return std::nullopt;
 }
 
-RunOptions run_options_of(const CommandLine& options) {
+RunOptions run_options_of(const CommandLine& options, const AreasFile* areas) {
   return {.fold_case = options.fold_case,
           .unseen = options.unseen,
           .strict = options.strict,
-          .content = options.content};
+          .content = options.content,
+          .areas = areas,
+          .global_names = options.global_names};
+}
+
+// The areas file of --areas, read and understood before anything is touched;
+// a message after the option when it cannot be.
+std::optional<std::string> read_areas(const CommandLine& options, AreasFile& areas) {
+  const std::string& path = *options.areas;
+  std::string error;
+  std::optional<std::string> text = host::read_named_file(path, error);
+  if (!text) return "--areas " + path + ": " + error;
+  if (std::optional<std::string> message = parse_areas_file(*text, path, options.drives, areas)) {
+    return "--areas " + path + ": " + *message;
+  }
+  return std::nullopt;
 }
 
 // The document of --json, begun before the run; none when it cannot be, with
 // the reason in `error`.
-std::unique_ptr<JsonReport> begin_document(const CommandLine& options, const std::string& program,
+std::unique_ptr<JsonReport> begin_document(const CommandLine& options, const AreasFile* areas,
+                                           const std::string& program,
                                            const host::DriveLock& drive_lock, std::string& error) {
   return JsonReport::create(*options.json,
                             {.program = program,
                              .version = DLAUDIT_VERSION,
                              .drives = options.drives,
                              .locked = drive_lock.state() == host::DriveLock::State::Held,
-                             .options = run_options_of(options)},
+                             .options = run_options_of(options, areas)},
                             error);
 }
 
 // The run on the host the options name: the drives, drive C locked, the
 // printer, the document; the console last.
-int run_on_host(CommandLine& options, CatalogueKind kind, const std::string& program) {
+int run_on_host(CommandLine& options, const AreasFile* areas, CatalogueKind kind,
+                const std::string& program) {
   // Two runs on one drive C would write one BBS.TMP and one BBS.ERR.
   host::DriveLock drive_lock(options.drives.directory('C'));
   if (drive_lock.state() == host::DriveLock::State::InUse) {
@@ -182,7 +201,7 @@ int run_on_host(CommandLine& options, CatalogueKind kind, const std::string& pro
   std::vector<RunListener*> listeners;
   if (options.json) {
     std::string error;
-    json = begin_document(options, program, drive_lock, error);
+    json = begin_document(options, areas, program, drive_lock, error);
     if (!json) return usage_error(program, "--json " + *options.json + ": " + error);
     listeners.push_back(json.get());
   }
@@ -199,7 +218,7 @@ int run_on_host(CommandLine& options, CatalogueKind kind, const std::string& pro
     if (json) at_signal.emplace(*json);
     std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
     Console console(*device);
-    status = run_program(kind, disk, *printer, console, run_options_of(options), listeners);
+    status = run_program(kind, disk, *printer, console, run_options_of(options, areas), listeners);
     // The document names this status; no later signal may leave another.
     if (json && json->failure().empty()) host::exit_at_fatal_signal(status);
   }
@@ -226,7 +245,13 @@ int run_command_line(int argc, char** argv, CatalogueKind kind, const std::strin
   if (std::optional<std::string> refusal = refused_target(options)) {
     return usage_error(program, *refusal);
   }
-  return run_on_host(options, kind, program);
+  AreasFile areas;
+  if (options.areas) {
+    if (std::optional<std::string> message = read_areas(options, areas)) {
+      return usage_error(program, *message);
+    }
+  }
+  return run_on_host(options, options.areas ? &areas : nullptr, kind, program);
 }
 
 }  // namespace

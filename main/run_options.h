@@ -6,11 +6,17 @@
 
 namespace dl {
 
+struct AreasFile;
+
 struct RunOptions {
   bool fold_case = false;   // --fold-case: listing keys looked up in upper case
   bool unseen = false;      // --unseen: report what no drive shows, after the final pass
   bool strict = false;      // --strict: a listing that could not be opened fails a normal end
   ContentChecks content{};  // --same-content, --empty: a step after the final pass
+  // --areas: the file areas audited in place of the drives' listings, as the
+  // areas file names them; null without the option.
+  const AreasFile* areas = nullptr;
+  bool global_names = false;  // --global-names: with --areas, a name is the board's
 };
 
 }  // namespace dl
