@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "audit/run_events.h"
 #include "audit/listing_format.h"
+#include "audit/run_events.h"
 
 namespace dl {
 
