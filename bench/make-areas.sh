@@ -8,7 +8,8 @@
 #                   laid out by n modulo 4: plain, pcb, bytes, or a
 #                   DESCRIPT.ION; every fifth area is written in upper case
 #                   in the areas file while the disk has it in lower case
-# DIR/areas.txt     the areas file, with a comment and an IGNORE line
+# DIR/areas.txt     the areas file, with a comment and an IGNORE line; the
+#                   DESCRIPT.IONs named, every eighth area's form given
 # DIR/listings      the listings' paths, one a line, for the floor's cat
 # DIR/answers       the dialogue's answer: F
 # DIR/EXPECTED      how many lines of each kind the report must hold:
@@ -69,8 +70,10 @@ function name_of(i, area,   number, j) {
 function write_listing(area,   file, n, end) {
   file = sprintf("%s/areas/a%04d/%s", dir, area, area % 4 == 3 ? "DESCRIPT.ION" : "FILES.BBS")
   end = area % 3 == 0 ? "\r\n" : area % 3 == 1 ? "\n" : "\r"
-  if (area % 4 == 1) printf "%c%c%c%c%s", 201, 205, 205, 187, end > file
-  else if (area % 4 != 3) printf "Files of area %d%s", area, end > file
+  # A header each form takes as a comment: a plain entry line is an entry.
+  if (area % 4 == 0) printf "; Files of area %d%s", area, end > file
+  else if (area % 4 == 1) printf "%c%c%c%c%s", 201, 205, 205, 187, end > file
+  else if (area % 4 == 2) printf "Files of area %d%s", area, end > file
   for (n = 0; n < count[area]; n++) printf "%s%s", lines[area, n], end > file
   if (area % 4 != 3) printf "%c", 26 > file
   close(file)
@@ -83,7 +86,8 @@ BEGIN {
   for (area = 1; area <= areas; area++) {
     path = sprintf("areas/a%04d", area)
     system_path[area] = path
-    print (area % 5 == 0 ? toupper(path) : path) > areas_file
+    listing = area % 4 == 3 ? " DESCRIPT.ION" : area % 8 == 1 ? " FILES.BBS pcb" : ""
+    print (area % 5 == 0 ? toupper(path) : path) listing > areas_file
   }
   close(areas_file)
   missing = 0; duplicated = 0; differs = 0; unlisted = 0
