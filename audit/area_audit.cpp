@@ -16,6 +16,7 @@
 #include "audit/unseen_report.h"
 #include "base/failure.h"
 #include "catalogue/catalogue_store.h"
+#include "host/disk/area_directory.h"
 #include "host/disk/disk.h"
 #include "services/console.h"
 
@@ -26,7 +27,9 @@ namespace {
 std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, const ScannedArea& area) {
   if (area.listing_host_name.empty()) return nullptr;
   try {
-    return disk.open_in_directory(area.listing_directory, area.listing_host_name);
+    std::unique_ptr<host::AreaDirectory> directory =
+        disk.open_area_directory(area.listing_directory);
+    return directory ? directory->open(area.listing_host_name) : nullptr;
   } catch (const Failure& failure) {
     // A listing that may not be read is skipped as a missing one is.
     if (failure.code != kFileNotFound) throw;
@@ -77,6 +80,8 @@ void AreaAudit::check_area(int number, Console& console) {
       at(1640, [&] { return AreaListing(*file, area.listing_host_name, area.spec->format); });
   check.format = listing.format();
   AreaListingEntry entry;
+  // The area's directory, once a size is to be compared.
+  std::unique_ptr<host::AreaDirectory> directory;
   while (at(1640, [&] { return listing.next(entry); })) {
     at(1650, [&] {
       findings_.naming_line();
@@ -90,7 +95,7 @@ void AreaAudit::check_area(int number, Console& console) {
         findings_.record(finding);
         return;
       }
-      const AreaFile& file_found =
+      AreaFile& file_found =
           area.files[static_cast<std::size_t>(found.position - area.first_position)];
       assert(file_found.key == key);
       finding.host_name = file_found.host_name;
@@ -107,11 +112,18 @@ void AreaAudit::check_area(int number, Console& console) {
         findings_.record(finding);
       }
       tag = static_cast<DirectoryTag>(number);
-      if (entry.size && *entry.size != file_found.size) {
+      if (!entry.size) return;
+      // Only a size listed is looked up on disk; one that has gone since the
+      // scan is no file to compare with.
+      if (!file_found.size) {
+        if (!directory) directory = disk_.open_area_directory(area.directory);
+        file_found.size = directory ? directory->size_of(file_found.host_name) : std::nullopt;
+      }
+      if (file_found.size && *entry.size != *file_found.size) {
         finding.kind = FindingKind::SizeDiffers;
         finding.earlier_area = 0;
         finding.listed_size = *entry.size;
-        finding.disk_size = file_found.size;
+        finding.disk_size = *file_found.size;
         findings_.record(finding);
       }
     });

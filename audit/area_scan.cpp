@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "catalogue/catalogue_store.h"
+#include "host/disk/area_directory.h"
 #include "services/console.h"
 
 namespace dl {
@@ -33,6 +34,13 @@ const host::HostEntry* entry_for(const std::vector<host::HostEntry>& entries,
   return matches == 1 ? match : nullptr;
 }
 
+// The path as written, its components joined.
+std::string written(const AreaPlace& place) {
+  std::string path = place.start;
+  for (const std::string& component : place.components) path = joined(path, component);
+  return path;
+}
+
 }  // namespace
 
 std::string listing_path(const ScannedArea& area) {
@@ -55,35 +63,63 @@ TextValue AreaScan::key_of(std::string_view name) const {
 
 std::optional<std::string> AreaScan::resolve(const std::string& start,
                                              const std::vector<std::string>& components) {
-  // Areas share their parents: a component is looked for once in each.
   std::string path = start;
   for (const std::string& component : components) {
-    auto [known, added] = found_.try_emplace({path, component});
-    if (added) {
-      std::optional<std::string> name = disk_.entry_named(path, component);
-      if (name) known->second = joined(path, *name);
+    if (component == "." || component == "..") {
+      path = joined(path, component);
+      continue;
     }
-    if (!known->second) return std::nullopt;
-    path = *known->second;
+    const std::vector<host::HostEntry>* names = names_in(path);
+    const host::HostEntry* entry = names ? entry_for(*names, component) : nullptr;
+    if (entry == nullptr) return std::nullopt;
+    path = joined(path, entry->host_name);
   }
   return path;
 }
 
+const std::vector<host::HostEntry>* AreaScan::names_in(const std::string& path) {
+  auto [known, added] = listed_.try_emplace(path);
+  if (added) {
+    if (std::unique_ptr<host::AreaDirectory> directory = disk_.open_area_directory(path)) {
+      known->second = directory->entries();
+    }
+  }
+  return known->second ? &*known->second : nullptr;
+}
+
 void AreaScan::find_area(ScannedArea& area) {
   const AreaSpec& spec = *area.spec;
+  // Most paths are written as the disk has them: one open finds them. Else
+  // name by name, each as it is or its one match in case.
+  std::string path = written(spec.directory);
+  std::unique_ptr<host::AreaDirectory> directory = disk_.open_area_directory(path);
+  if (!directory) {
+    if (std::optional<std::string> found =
+            resolve(spec.directory.start, spec.directory.components)) {
+      path = *found;
+      directory = disk_.open_area_directory(path);
+    }
+  }
   std::optional<std::vector<host::HostEntry>> entries;
-  if (std::optional<std::string> directory =
-          resolve(spec.directory.start, spec.directory.components)) {
-    entries = disk_.directory_entries(*directory);
-    if (entries) area.directory = *directory;
+  if (directory) {
+    entries = directory->entries();
+    area.directory = path;
   }
   if (spec.listing_place) {
-    std::vector<std::string> parents = spec.listing_place->components;
-    parents.pop_back();
-    if (std::optional<std::string> directory = resolve(spec.listing_place->start, parents)) {
-      if (std::optional<std::string> name = disk_.entry_named(*directory, spec.listing_name)) {
-        area.listing_directory = *directory;
-        area.listing_host_name = *name;
+    AreaPlace parent = *spec.listing_place;
+    parent.components.pop_back();
+    std::string listing_directory = written(parent);
+    const std::vector<host::HostEntry>* names = names_in(listing_directory);
+    if (names == nullptr) {
+      if (std::optional<std::string> found = resolve(parent.start, parent.components)) {
+        listing_directory = *found;
+        names = names_in(listing_directory);
+      }
+    }
+    if (names != nullptr) {
+      if (const host::HostEntry* listing = entry_for(*names, spec.listing_name)) {
+        area.listing_directory = listing_directory;
+        area.listing_host_name = listing->host_name;
       }
     }
   } else if (entries) {
@@ -111,7 +147,7 @@ void AreaScan::find_area(ScannedArea& area) {
       area.present.push_back(key_of(name));
       continue;
     }
-    area.files.push_back({key_of(name), name, entry.size});
+    area.files.push_back({key_of(name), name, std::nullopt});
   }
   auto by_key = [](const AreaFile& a, const AreaFile& b) { return a.key < b.key; };
   std::sort(area.files.begin(), area.files.end(), by_key);

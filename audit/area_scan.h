@@ -22,7 +22,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "audit/areas_file.h"
@@ -40,7 +39,7 @@ enum class KeyCase { AsItIs, Upper };
 struct AreaFile {
   TextValue key{};
   std::string host_name{};
-  std::uint64_t size = 0;
+  std::optional<std::uint64_t> size{};  // once a listing's size was compared with it
 };
 
 struct ScannedArea {
@@ -77,10 +76,14 @@ class AreaScan {
   TextValue key_of(std::string_view name) const;
 
  private:
-  // The host path that `components` lead to from `start`; none when one of
-  // them is not there.
+  // The host path that `components` lead to from `start`, each taken as it
+  // is, else as its one match in ASCII case; none when one of them is not
+  // there.
   std::optional<std::string> resolve(const std::string& start,
                                      const std::vector<std::string>& components);
+  // The entries of the directory at `path`, read once; null when there is no
+  // directory there.
+  const std::vector<host::HostEntry>* names_in(const std::string& path);
   void find_area(ScannedArea& area);
 
   const AreasFile& file_;
@@ -88,8 +91,10 @@ class AreaScan {
   KeyCase key_case_;
   std::vector<std::string> ignored_;  // upper case
   std::vector<ScannedArea> areas_;
-  // Each component looked for so far in each directory, and what it led to.
-  std::map<std::pair<std::string, std::string>, std::optional<std::string>> found_;
+  // The directories that paths were looked for in by name, and what each
+  // holds: areas share their parents, and listings kept outside their areas
+  // share a directory.
+  std::map<std::string, std::optional<std::vector<host::HostEntry>>> listed_;
   int files_ = 0;
   int longest_key_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "host/disk/area_directory.h"
 #include "host/disk/disk.h"
 
 namespace dl {
@@ -15,9 +16,13 @@ ContentReader::ContentReader(host::Disk& disk) : disk_(disk) {}
 
 ContentReader::Opened ContentReader::open(const StoredFile& file) {
   try {
-    std::unique_ptr<host::BlockFile> opened =
-        file.directory.empty() ? disk_.open(file.drive, file.dos_name, host::Access::Read)
-                               : disk_.open_in_directory(file.directory, file.dos_name);
+    std::unique_ptr<host::BlockFile> opened;
+    if (file.directory.empty()) {
+      opened = disk_.open(file.drive, file.dos_name, host::Access::Read);
+    } else if (std::unique_ptr<host::AreaDirectory> area =
+                   disk_.open_area_directory(file.directory)) {
+      opened = area->open(file.dos_name);
+    }
     return {opened ? Reading::Readable : Reading::Gone, std::move(opened)};
   } catch (const Failure& failure) {
     // What a file that is there but may not be read gives (host_error.h).

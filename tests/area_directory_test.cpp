@@ -37,67 +37,50 @@ TEST(AreaDirectory, EveryRegularFileByItsOwnName) {
   ASSERT_EQ(::symlink("SUBDIR", (dir / "DIRLINK").c_str()), 0);
   ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0644), 0);
 
-  std::optional<std::vector<HostEntry>> entries = area_directory_entries(dir.path());
-  ASSERT_TRUE(entries);
+  std::unique_ptr<AreaDirectory> area = open_host_area_directory(dir.path());
+  ASSERT_NE(area, nullptr);
+  std::vector<HostEntry> entries = area->entries();
   struct Seen {
     std::string name;
     std::optional<HiddenReason> hidden;
-    std::uint64_t size;
+    std::optional<std::uint64_t> size;
   } expected[] = {{".profile", std::nullopt, 1},
-                  {"DANGLE", HiddenReason::BrokenLink, 0},
-                  {"DIRLINK", HiddenReason::LinkNotFollowed, 0},
+                  {"DANGLE", HiddenReason::BrokenLink, std::nullopt},
+                  {"DIRLINK", HiddenReason::LinkNotFollowed, std::nullopt},
                   {"MODEM.DOC", std::nullopt, 5},
-                  {"PIPE", HiddenReason::NotARegularFile, 0},
-                  {"SUBDIR", HiddenReason::Directory, 0},
+                  {"PIPE", HiddenReason::NotARegularFile, std::nullopt},
+                  {"SUBDIR", HiddenReason::Directory, std::nullopt},
                   {"link.doc", std::nullopt, 5},
                   {"long name.tar.gz", std::nullopt, 2},
                   {"readme.txt", std::nullopt, 0}};
-  ASSERT_EQ(entries->size(), std::size(expected));
+  ASSERT_EQ(entries.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ((*entries)[i].host_name, expected[i].name);
-    EXPECT_EQ((*entries)[i].hidden, expected[i].hidden);
-    EXPECT_EQ((*entries)[i].size, expected[i].size);
-    EXPECT_EQ((*entries)[i].dos_name, "");
+    EXPECT_EQ(entries[i].host_name, expected[i].name);
+    EXPECT_EQ(entries[i].hidden, expected[i].hidden);
+    EXPECT_EQ(entries[i].dos_name, "");
+    EXPECT_EQ(area->size_of(expected[i].name), expected[i].size);
   }
+  EXPECT_EQ(area->size_of("GONE"), std::nullopt);
 
-  std::unique_ptr<BlockFile> file = open_area_file(dir.path(), "long name.tar.gz");
+  std::unique_ptr<BlockFile> file = area->open("long name.tar.gz");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(text_of(*file), "12");
-  file = open_area_file(dir.path(), "link.doc");
+  file = area->open("link.doc");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(text_of(*file), "12345");
   // The FIFO must not block the open.
   for (const char* name : {"PIPE", "SUBDIR", "DANGLE", "DIRLINK", "GONE"}) {
-    EXPECT_EQ(open_area_file(dir.path(), name), nullptr) << name;
+    EXPECT_EQ(area->open(name), nullptr) << name;
   }
 }
 
-TEST(AreaDirectory, NothingWhereNoDirectoryIs) {
+TEST(AreaDirectory, NoneWhereNoDirectoryIs) {
   TempDirectory dir;
   write_host_file(dir / "FILE", "x");
-  for (const std::string& path : {dir / "GONE", dir / "FILE"}) {
-    EXPECT_EQ(area_directory_entries(path), std::nullopt) << path;
-    EXPECT_EQ(area_entry_named(path, "X"), std::nullopt) << path;
-    EXPECT_EQ(open_area_file(path, "X"), nullptr) << path;
+  for (const std::string& path : {dir / "GONE", dir / "FILE", dir / "FILE/X"}) {
+    EXPECT_EQ(open_host_area_directory(path), nullptr) << path;
   }
-}
-
-TEST(AreaDirectory, NamesAsTheyAreElseTheirOneMatchInCase) {
-  TempDirectory dir;
-  ASSERT_EQ(::mkdir((dir / "files").c_str(), 0755), 0);
-  write_host_file(dir / "Exact", "");
-  write_host_file(dir / "EXACT", "");
-  write_host_file(dir / "twin", "");
-  write_host_file(dir / "TWIN", "");
-  struct Case {
-    const char* name;
-    std::optional<std::string> found;
-  } cases[] = {
-      {"FILES", "files"},     {"files", "files"},      {"Exact", "Exact"},
-      {"EXACT", "EXACT"},     {"exact", std::nullopt},  // two match in case, neither exactly
-      {"Twin", std::nullopt}, {"GONE", std::nullopt},  {"..", ".."}};
-  for (const Case& c : cases) EXPECT_EQ(area_entry_named(dir.path(), c.name), c.found) << c.name;
 }
 
 // A link belonging to someone other than root, the directory's owner or the
@@ -109,11 +92,13 @@ TEST(AreaDirectory, OnlyTrustedLinksAreFollowed) {
   write_host_file(outside / "PRIVATE", "secret");
   ASSERT_EQ(::symlink((outside / "PRIVATE").c_str(), (dir / "caller").c_str()), 0);
   ASSERT_EQ(::lchown((dir / "caller").c_str(), 4242, 4242), 0);
-  std::optional<std::vector<HostEntry>> entries = area_directory_entries(dir.path());
-  ASSERT_TRUE(entries);
-  ASSERT_EQ(entries->size(), 1u);
-  EXPECT_EQ((*entries)[0].hidden, HiddenReason::LinkNotFollowed);
-  EXPECT_EQ(open_area_file(dir.path(), "caller"), nullptr);
+  std::unique_ptr<AreaDirectory> area = open_host_area_directory(dir.path());
+  ASSERT_NE(area, nullptr);
+  std::vector<HostEntry> entries = area->entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].hidden, HiddenReason::LinkNotFollowed);
+  EXPECT_EQ(area->size_of("caller"), std::nullopt);
+  EXPECT_EQ(area->open("caller"), nullptr);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(AreaScanTest, FilesOfEachAreaAndWhatCountsAsFound) {
   // In key order: 12-column keys and names as they are, by their bytes.
   EXPECT_EQ(names_of(games), (Names{"long name.zip", "MODEM.DOC", "Z.ZIP", "readme.txt"}));
   EXPECT_EQ(games.files[0].key, "\"long name.zip\"");
-  EXPECT_EQ(games.files[1].size, 5u);
+  EXPECT_EQ(games.files[1].size, std::nullopt);  // looked up when a listing gives one
   EXPECT_EQ(games.present,
             (Names{".git", ".hidden", "00-index txt", "SUBDIR      ", "files    bbs"}));
   ASSERT_EQ(games.unseen.size(), 2u);

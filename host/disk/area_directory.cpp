@@ -10,34 +10,42 @@
 #include "host/disk/host_file.h"
 
 namespace dl::host {
+namespace {
 
-std::optional<std::vector<HostEntry>> area_directory_entries(const std::string& path) {
-  return guard_memory(kOutOfMemory, [&]() -> std::optional<std::vector<HostEntry>> {
+class HostAreaDirectory final : public AreaDirectory {
+ public:
+  explicit HostAreaDirectory(std::unique_ptr<HostDirectory> directory)
+      : directory_(std::move(directory)) {}
+
+  std::vector<HostEntry> entries() override {
+    return guard_memory(kOutOfMemory, [&] { return directory_->area_entries(); });
+  }
+
+  std::optional<std::uint64_t> size_of(const std::string& host_name) override {
+    return directory_->regular_size(host_name);
+  }
+
+  std::unique_ptr<BlockFile> open(const std::string& host_name) override {
+    return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
+      std::optional<system::Fd> opened = open_for_reading(*directory_, host_name);
+      if (!opened) return nullptr;
+      // Read from start to end, as a drive's files are.
+      ::posix_fadvise(opened->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      return std::make_unique<HostFile>(std::move(*opened), Mapping::None);
+    });
+  }
+
+ private:
+  std::unique_ptr<HostDirectory> directory_;
+};
+
+}  // namespace
+
+std::unique_ptr<AreaDirectory> open_host_area_directory(const std::string& path) {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<AreaDirectory> {
     std::unique_ptr<HostDirectory> directory = HostDirectory::open_if_there(path);
-    if (!directory) return std::nullopt;
-    return directory->area_entries();
-  });
-}
-
-std::optional<std::string> area_entry_named(const std::string& directory_path,
-                                            const std::string& name) {
-  return guard_memory(kOutOfMemory, [&]() -> std::optional<std::string> {
-    std::unique_ptr<HostDirectory> directory = HostDirectory::open_if_there(directory_path);
-    if (!directory) return std::nullopt;
-    return directory->entry_named(name);
-  });
-}
-
-std::unique_ptr<BlockFile> open_area_file(const std::string& directory_path,
-                                          const std::string& host_name) {
-  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
-    std::unique_ptr<HostDirectory> directory = HostDirectory::open_if_there(directory_path);
     if (!directory) return nullptr;
-    std::optional<system::Fd> opened = open_for_reading(*directory, host_name);
-    if (!opened) return nullptr;
-    // Read from start to end, as a drive's files are.
-    ::posix_fadvise(opened->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::make_unique<HostFile>(std::move(*opened), Mapping::None);
+    return std::make_unique<HostAreaDirectory>(std::move(directory));
   });
 }
 

@@ -1,22 +1,18 @@
-// The host directories of --areas, named by path beside the drives: the
-// Disk's directory_entries, entry_named and open_in_directory (disk.h) for a
-// disk whose drives are host directories and images (drive_table.h). Each
-// call opens the directory for its own length (host_directory.h), with the
-// same trust rule for links as a drive's, and caches nothing.
+// The host directories of --areas (disk.h, AreaDirectory) on this host. What
+// their entries are follows the drives' rule for links (host_directory.h: a
+// symbolic link counts as the regular file it leads to only when its owner is
+// root, the directory's owner or the user running the program).
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "host/disk/disk.h"
 
 namespace dl::host {
 
-std::optional<std::vector<HostEntry>> area_directory_entries(const std::string& path);
-std::optional<std::string> area_entry_named(const std::string& directory, const std::string& name);
-std::unique_ptr<BlockFile> open_area_file(const std::string& directory,
-                                          const std::string& host_name);
+// The directory at `path` on this host; null when there is none that may be
+// listed there (it is missing, no directory, or this user may not look).
+std::unique_ptr<AreaDirectory> open_host_area_directory(const std::string& path);
 
 }  // namespace dl::host

@@ -62,9 +62,31 @@ struct HostEntry {
   std::string dos_name;  // the name the drive shows it by; "" when hidden
   std::optional<HiddenReason> hidden;
   std::string shown_twin;  // SameDosName: the host name of the entry the drive shows
-  // A visible file's size in bytes, and a regular file's of an area
-  // (directory_entries); 0 for a hidden entry.
-  std::uint64_t size = 0;
+  std::uint64_t size = 0;  // a visible file's size in bytes; 0 for a hidden entry
+};
+
+// A host directory of --areas, named by path beside the drives and open while
+// the object lives. What its entries are follows the drives' rule for links
+// (a symbolic link counts as the regular file it leads to only when the host
+// follows it for its owner), but any name is a file's name: long, lower-case
+// and dot names are there as they are. Nothing is cached: files may come and
+// go between calls.
+class AreaDirectory {
+ public:
+  virtual ~AreaDirectory() = default;
+  // Every entry but "." and "..", in host-name byte order: a regular file
+  // with no `hidden`, anything else with why it is no file (Directory,
+  // NotARegularFile, LinkNotFollowed, BrokenLink). `dos_name`, `shown_twin`
+  // and `size` stay empty: a size is asked for when it is needed (size_of),
+  // which spares a look at each file of a directory.
+  virtual std::vector<HostEntry> entries() = 0;
+  // The size of the regular file `host_name` (a trusted link's file); none
+  // when there is no such file.
+  virtual std::optional<std::uint64_t> size_of(const std::string& host_name) = 0;
+  // The regular file `host_name`, opened for reading as a drive's files are:
+  // null when it is not there or is no regular file (nor a trusted link to
+  // one); 53 "File not found" when it may not be read.
+  virtual std::unique_ptr<BlockFile> open(const std::string& host_name) = 0;
 };
 
 // A DOS name here is the upper-case form "NAME.EXT", or "NAME" without
@@ -105,38 +127,11 @@ class Disk {
     return entries;
   }
 
-  // The host directories of --areas, named by path beside the drives. What an
-  // entry is follows the drives' rule for links (a symbolic link counts as the
-  // regular file it leads to only when its owner is trusted), but any name is
-  // a file's name: long, lower-case and dot names are there as they are. A
-  // disk of drives alone has no such directories.
-
-  // Every entry of the directory at `path` but "." and "..", in host-name byte
-  // order: a regular file with its size and no `hidden`, anything else with
-  // why it is no file (Directory, NotARegularFile, LinkNotFollowed,
-  // BrokenLink); `dos_name` and `shown_twin` stay empty. None when there is
-  // no directory at `path`, or it may not be read.
-  virtual std::optional<std::vector<HostEntry>> directory_entries(const std::string& path) {
+  // A host directory of --areas, named by path beside the drives
+  // (area_directory.h); null when there is none there. A disk of drives
+  // alone has none.
+  virtual std::unique_ptr<AreaDirectory> open_area_directory(const std::string& path) {
     (void)path;
-    return std::nullopt;
-  }
-  // The name of the entry of `directory` that `name` finds: `name` itself when
-  // there is an entry of that name, else the one entry whose name equals it
-  // in ASCII case; none when there is neither, or more than one such, or no
-  // directory that may be read.
-  virtual std::optional<std::string> entry_named(const std::string& directory,
-                                                 const std::string& name) {
-    (void)directory;
-    (void)name;
-    return std::nullopt;
-  }
-  // A regular file of that directory, opened for reading as a drive's files
-  // are: null when it is not there or is no regular file (nor a trusted link
-  // to one); 53 "File not found" when it may not be read.
-  virtual std::unique_ptr<BlockFile> open_in_directory(const std::string& directory,
-                                                       const std::string& host_name) {
-    (void)directory;
-    (void)host_name;
     return nullptr;
   }
 };

@@ -104,18 +104,8 @@ std::vector<HostEntry> DriveTable::host_entries(char letter) {
   return on_drive(letter, [&] { return drive->host_entries(); });
 }
 
-std::optional<std::vector<HostEntry>> DriveTable::directory_entries(const std::string& path) {
-  return area_directory_entries(path);
-}
-
-std::optional<std::string> DriveTable::entry_named(const std::string& directory,
-                                                   const std::string& name) {
-  return area_entry_named(directory, name);
-}
-
-std::unique_ptr<BlockFile> DriveTable::open_in_directory(const std::string& directory,
-                                                         const std::string& host_name) {
-  return open_area_file(directory, host_name);
+std::unique_ptr<AreaDirectory> DriveTable::open_area_directory(const std::string& path) {
+  return open_host_area_directory(path);
 }
 
 }  // namespace dl::host

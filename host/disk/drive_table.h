@@ -41,11 +41,7 @@ class DriveTable : public Disk {
   // beside them is the old system's, not the host's.
   std::vector<HostEntry> host_entries(char letter) override;
   // The directories of --areas are host directories (area_directory.h).
-  std::optional<std::vector<HostEntry>> directory_entries(const std::string& path) override;
-  std::optional<std::string> entry_named(const std::string& directory,
-                                         const std::string& name) override;
-  std::unique_ptr<BlockFile> open_in_directory(const std::string& directory,
-                                               const std::string& host_name) override;
+  std::unique_ptr<AreaDirectory> open_area_directory(const std::string& path) override;
 
  private:
   // The drive of `letter`; null for a letter that is not mapped.

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <utility>
 
-#include "base/ascii.h"
 #include "base/dos_name.h"
 #include "base/failure.h"
 #include "host/disk/host_error.h"
@@ -187,7 +186,13 @@ std::vector<HostEntry> HostDirectory::area_entries() {
     std::string_view name = entry.d_name;
     if (name == "." || name == "..") return;
     HostEntry found{entry.d_name, "", std::nullopt, ""};
-    switch (kind_of(entry.d_name, entry.d_type, found.size)) {
+    // The directory's word for a file or a directory is taken as it is: most
+    // entries then need no look of their own.
+    std::uint64_t size = 0;
+    Kind kind = entry.d_type == DT_REG   ? Kind::RegularFile
+                : entry.d_type == DT_DIR ? Kind::Directory
+                                         : kind_of(entry.d_name, entry.d_type, size);
+    switch (kind) {
       case Kind::Gone: return;
       case Kind::RegularFile: break;
       case Kind::Directory: found.hidden = HiddenReason::Directory; break;
@@ -202,17 +207,10 @@ std::vector<HostEntry> HostDirectory::area_entries() {
   return entries;
 }
 
-std::optional<std::string> HostDirectory::entry_named(const std::string& name) {
-  struct stat status {};
-  if (stat_entry(name.c_str(), AT_SYMLINK_NOFOLLOW, status)) return name;
-  const std::string wanted = ascii_upper(name);
-  std::optional<std::string> match;
-  int matches = 0;
-  for_each_entry([&](const dirent& entry) {
-    if (ascii_upper(entry.d_name) == wanted && ++matches == 1) match = entry.d_name;
-  });
-  if (matches != 1) return std::nullopt;
-  return match;
+std::optional<std::uint64_t> HostDirectory::regular_size(const std::string& host_name) const {
+  std::uint64_t size = 0;
+  if (kind_of(host_name.c_str(), DT_UNKNOWN, size) != Kind::RegularFile) return std::nullopt;
+  return size;
 }
 
 std::optional<std::string> HostDirectory::trusted_link_target(const std::string& host_name) const {

@@ -55,11 +55,12 @@ class HostDirectory {
   std::optional<std::string> find(const std::string& dos_name);
 
   // Every entry but "." and "..", in host-name order, as a directory of
-  // --areas has them (disk.h, Disk::directory_entries): every regular file,
-  // whatever its name, with its size; anything else with why it is no file.
+  // --areas has them (area_directory.h): every regular file, whatever its
+  // name, without its size; anything else with why it is no file.
   std::vector<HostEntry> area_entries();
-  // The entry `name`, else the one entry that equals it in ASCII case.
-  std::optional<std::string> entry_named(const std::string& name);
+  // The size of the regular file `host_name`, through a trusted link; none
+  // when it is no such file.
+  std::optional<std::uint64_t> regular_size(const std::string& host_name) const;
 
   // What the entry `host_name` points to when it is a symbolic link that may
   // be followed; none for any other entry. The link is read once, so the
