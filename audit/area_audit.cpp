@@ -24,11 +24,18 @@ namespace dl {
 namespace {
 
 // The area's listing, for reading; null when there is none that may be read.
-std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, const ScannedArea& area) {
+// A listing in its area is opened through the area's directory, which the
+// sizes are then looked up in.
+std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, const ScannedArea& area,
+                                              std::unique_ptr<host::AreaDirectory>& directory) {
   if (area.listing_host_name.empty()) return nullptr;
   try {
-    std::unique_ptr<host::AreaDirectory> directory =
-        disk.open_area_directory(area.listing_directory);
+    if (area.listing_directory != area.directory) {
+      std::unique_ptr<host::AreaDirectory> outside =
+          disk.open_area_directory(area.listing_directory);
+      return outside ? outside->open(area.listing_host_name) : nullptr;
+    }
+    directory = disk.open_area_directory(area.directory);
     return directory ? directory->open(area.listing_host_name) : nullptr;
   } catch (const Failure& failure) {
     // A listing that may not be read is skipped as a missing one is.
@@ -36,6 +43,25 @@ std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, const ScannedAre
     return nullptr;
   }
 }
+
+// One area's part of the catalogue as a catalogue of its own, positions 1 to
+// its count: the lookup searches it as it searches any catalogue, and so
+// finds each file in its own area.
+class AreaPart final : public CatalogueStore {
+ public:
+  AreaPart(CatalogueStore& store, int first) : store_(store), first_(first) {}
+  void store_entry(int position, const TextValue& key, const TextValue& drive) override {
+    store_.store_entry(first_ + position - 1, key, drive);
+  }
+  void read_entry(int position, CatalogueEntry& entry) override {
+    store_.read_entry(first_ + position - 1, entry);
+  }
+  int capacity() const override { return store_.capacity() - first_ + 1; }
+
+ private:
+  CatalogueStore& store_;
+  int first_;
+};
 
 }  // namespace
 
@@ -66,7 +92,10 @@ void AreaAudit::check_area(int number, Console& console) {
     console.line("CHECKING AREA " + std::to_string(number) + " " + check.path);
     findings_.area_begun(check);
   });
-  std::unique_ptr<host::BlockFile> file = at(1630, [&] { return open_listing(disk_, area); });
+  // The area's directory: for its listing, and for a size to be compared.
+  std::unique_ptr<host::AreaDirectory> directory;
+  std::unique_ptr<host::BlockFile> file =
+      at(1630, [&] { return open_listing(disk_, area, directory); });
   if (!file) {
     at(1630, [&] {
       console.line("CAN'T OPEN AREA " + std::to_string(number));
@@ -79,15 +108,16 @@ void AreaAudit::check_area(int number, Console& console) {
   AreaListing listing =
       at(1640, [&] { return AreaListing(*file, area.listing_host_name, area.spec->format); });
   check.format = listing.format();
+  AreaPart part(store_, area.first_position);
+  const int files = static_cast<int>(area.files.size());
   AreaListingEntry entry;
-  // The area's directory, once a size is to be compared.
-  std::unique_ptr<host::AreaDirectory> directory;
   while (at(1640, [&] { return listing.next(entry); })) {
     at(1650, [&] {
       findings_.naming_line();
       const TextValue key = scan_.key_of(entry.name);
       std::optional<TextValue> catalogue_key = area_catalogue_key(number, key, width_);
-      LookupResult found = catalogue_key ? lookup(store_, count_, *catalogue_key) : LookupResult{};
+      LookupResult found = catalogue_key ? lookup(part, files, *catalogue_key) : LookupResult{};
+      if (found.hit) found.position += area.first_position - 1;
       Finding finding{.key = key, .listing = check.listing, .line = entry.line, .area = number};
       if (!found.hit) {
         if (std::binary_search(area.present.begin(), area.present.end(), key)) return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 
 namespace dl {
 
@@ -11,11 +10,11 @@ int area_catalogue_width(int longest_key) { return kAreaDigits + std::max(longes
 std::optional<TextValue> area_catalogue_key(int area, const TextValue& key, int width) {
   assert(area >= 1 && area <= kMostAreas);
   if (kAreaDigits + static_cast<int>(key.size()) > width) return std::nullopt;
-  char digits[kAreaDigits + 1];
-  std::snprintf(digits, sizeof digits, "%05d", area);
-  TextValue catalogue_key(digits, kAreaDigits);
-  catalogue_key += key;
-  catalogue_key.resize(static_cast<std::size_t>(width), '\0');
+  TextValue catalogue_key(static_cast<std::size_t>(width), '\0');
+  for (int digit = kAreaDigits - 1; digit >= 0; --digit, area /= 10) {
+    catalogue_key[static_cast<std::size_t>(digit)] = static_cast<char>('0' + area % 10);
+  }
+  catalogue_key.replace(kAreaDigits, key.size(), key);
   return catalogue_key;
 }
 

@@ -141,13 +141,13 @@ void AreaScan::find_area(ScannedArea& area) {
       area.unseen.push_back(std::move(entry));
       continue;
     }
-    const bool ignored =
-        std::find(ignored_.begin(), ignored_.end(), ascii_upper(name)) != ignored_.end();
+    const bool ignored = !ignored_.empty() && std::find(ignored_.begin(), ignored_.end(),
+                                                        ascii_upper(name)) != ignored_.end();
     if ((listing_here && name == area.listing_host_name) || ignored) {
       area.present.push_back(key_of(name));
       continue;
     }
-    area.files.push_back({key_of(name), name, std::nullopt});
+    area.files.push_back({key_of(name), std::move(entry.host_name), std::nullopt});
   }
   auto by_key = [](const AreaFile& a, const AreaFile& b) { return a.key < b.key; };
   std::sort(area.files.begin(), area.files.end(), by_key);

@@ -149,7 +149,8 @@ void sequence(Run& run) {
 // --areas: the run of the file areas (audit/area_scan.h, audit/area_audit.h).
 // The dialogue keeps the banner and the output choice; no drive and no
 // listing is asked for. The work file is made once the areas' names are
-// known, since its records take the width of their keys.
+// known, since its records take the width of their keys; and there is no
+// sort, since they are stored in order.
 void areas_sequence(Run& run) {
   Console& console = run.console;
   const RunOptions& options = run.options;
@@ -163,9 +164,8 @@ void areas_sequence(Run& run) {
   scan.store_files(run.store, run.count);                               // step 230
   at(260, [&] { run.events.scanned(run.count, run.scanned); });
 
-  // The files are stored in the catalogue's order: the sort finds them so.
-  at(270, [&] { console.line("SORTING"); });
-  sort_catalogue(run.store, run.count);
+  // The scan stores the files in the catalogue's own order (area_scan.h):
+  // there is nothing to sort.
 
   at(380, [&] { console.line(); });
   at(390, [&] { console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) "); });
