@@ -109,60 +109,69 @@ void AreaAudit::check_area(int number, Console& console) {
       at(1640, [&] { return AreaListing(*file, area.listing_host_name, area.spec->format); });
   check.format = listing.format();
   AreaPart part(store_, area.first_position);
-  const int files = static_cast<int>(area.files.size());
   AreaListingEntry entry;
   while (at(1640, [&] { return listing.next(entry); })) {
-    at(1650, [&] {
-      findings_.naming_line();
-      const TextValue key = scan_.key_of(entry.name);
-      std::optional<TextValue> catalogue_key = area_catalogue_key(number, key, width_);
-      LookupResult found = catalogue_key ? lookup(part, files, *catalogue_key) : LookupResult{};
-      if (found.hit) found.position += area.first_position - 1;
-      Finding finding{.key = key, .listing = check.listing, .line = entry.line, .area = number};
-      if (!found.hit) {
-        if (std::binary_search(area.present.begin(), area.present.end(), key)) return;
-        finding.kind = FindingKind::NotFoundOnDisk;
-        findings_.record(finding);
-        return;
-      }
-      AreaFile& file_found =
-          area.files[static_cast<std::size_t>(found.position - area.first_position)];
-      assert(file_found.key == key);
-      finding.host_name = file_found.host_name;
-      DirectoryTag& tag = tags_[found.position];
-      int earlier = tag;
-      if (duplicates_ == NameScope::Board) {
-        int& last = last_area_[key];
-        earlier = last;
-        last = number;
-      }
-      if (earlier != 0) {
-        finding.kind = FindingKind::DuplicatedInDir;
-        finding.earlier_area = earlier;
-        findings_.record(finding);
-      }
-      tag = static_cast<DirectoryTag>(number);
-      if (!entry.size) return;
-      // Only a size listed is looked up on disk; one that has gone since the
-      // scan is no file to compare with.
-      if (!file_found.size) {
-        if (!directory) directory = disk_.open_area_directory(area.directory);
-        file_found.size = directory ? directory->size_of(file_found.host_name) : std::nullopt;
-      }
-      if (file_found.size && *entry.size != *file_found.size) {
-        finding.kind = FindingKind::SizeDiffers;
-        finding.earlier_area = 0;
-        finding.listed_size = *entry.size;
-        finding.disk_size = *file_found.size;
-        findings_.record(finding);
-      }
-    });
+    at(1650, [&] { check_entry(area, part, check.listing, entry, directory); });
   }
   at(1660, [&] {
     file->close();
     check.result = ListingResult::Checked;
     findings_.area_ended(check);
   });
+}
+
+void AreaAudit::check_entry(ScannedArea& area, CatalogueStore& part, const std::string& listing,
+                            const AreaListingEntry& entry,
+                            std::unique_ptr<host::AreaDirectory>& directory) {
+  const int number = area.spec->number;
+  findings_.naming_line();
+  const TextValue key = scan_.key_of(entry.name);
+  auto record = [&](FindingKind kind, auto&& complete) {
+    Finding finding{
+        .kind = kind, .key = key, .listing = listing, .line = entry.line, .area = number};
+    complete(finding);
+    findings_.record(finding);
+  };
+  LookupResult found;
+  if (area_catalogue_key_into(number, key, width_, catalogue_key_)) {
+    found = lookup(part, static_cast<int>(area.files.size()), catalogue_key_);
+  }
+  if (!found.hit) {
+    if (!std::binary_search(area.present.begin(), area.present.end(), key)) {
+      record(FindingKind::NotFoundOnDisk, [](Finding&) {});
+    }
+    return;
+  }
+  AreaFile& file = area.files[static_cast<std::size_t>(found.position) - 1];
+  assert(file.key == key);
+  DirectoryTag& tag = tags_[area.first_position + found.position - 1];
+  int earlier = tag;
+  if (duplicates_ == NameScope::Board) {
+    int& last = last_area_[key];
+    earlier = last;
+    last = number;
+  }
+  if (earlier != 0) {
+    record(FindingKind::DuplicatedInDir, [&](Finding& finding) {
+      finding.earlier_area = earlier;
+      finding.host_name = file.host_name;
+    });
+  }
+  tag = static_cast<DirectoryTag>(number);
+  if (!entry.size) return;
+  // Only a size listed is looked up on disk; a file that has gone since the
+  // scan has none to compare.
+  if (!file.size) {
+    if (!directory) directory = disk_.open_area_directory(area.directory);
+    file.size = directory ? directory->size_of(file.host_name) : std::nullopt;
+  }
+  if (file.size && *entry.size != *file.size) {
+    record(FindingKind::SizeDiffers, [&](Finding& finding) {
+      finding.listed_size = *entry.size;
+      finding.disk_size = *file.size;
+      finding.host_name = file.host_name;
+    });
+  }
 }
 
 void AreaAudit::report_unlisted() {

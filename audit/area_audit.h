@@ -21,6 +21,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <string>
 
 #include "audit/content_check.h"
 #include "base/text_value.h"
@@ -29,12 +31,15 @@ namespace dl {
 
 class AreaScan;
 class CatalogueStore;
+struct AreaListingEntry;
+struct ScannedArea;
 class Console;
 class Findings;
 class TagTable;
 namespace host {
+class AreaDirectory;
 class Disk;
-}
+}  // namespace host
 
 // Where a listed name may be found: in its own area, or in every area.
 enum class NameScope { Area, Board };
@@ -58,8 +63,11 @@ class AreaAudit {
   int listings_missing() const { return listings_missing_; }
 
  private:
-  struct Entry;
   void check_area(int area, Console& console);
+  // Step 1650: one entry of the area's listing; `part` is the area's part of
+  // the catalogue, `directory` the area's, once opened.
+  void check_entry(ScannedArea& area, CatalogueStore& part, const std::string& listing,
+                   const AreaListingEntry& entry, std::unique_ptr<host::AreaDirectory>& directory);
 
   AreaScan& scan_;
   CatalogueStore& store_;
@@ -72,6 +80,7 @@ class AreaAudit {
   int listings_missing_ = 0;
   // NameScope::Board: each name found so far, and the last area that listed it.
   std::map<TextValue, int> last_area_;
+  TextValue catalogue_key_;  // the entry's key as the catalogue has it
 };
 
 }  // namespace dl

@@ -8,14 +8,20 @@ namespace dl {
 int area_catalogue_width(int longest_key) { return kAreaDigits + std::max(longest_key, 12); }
 
 std::optional<TextValue> area_catalogue_key(int area, const TextValue& key, int width) {
+  TextValue catalogue_key;
+  if (!area_catalogue_key_into(area, key, width, catalogue_key)) return std::nullopt;
+  return catalogue_key;
+}
+
+bool area_catalogue_key_into(int area, const TextValue& key, int width, TextValue& catalogue_key) {
   assert(area >= 1 && area <= kMostAreas);
-  if (kAreaDigits + static_cast<int>(key.size()) > width) return std::nullopt;
-  TextValue catalogue_key(static_cast<std::size_t>(width), '\0');
+  if (kAreaDigits + static_cast<int>(key.size()) > width) return false;
+  catalogue_key.assign(static_cast<std::size_t>(width), '\0');
   for (int digit = kAreaDigits - 1; digit >= 0; --digit, area /= 10) {
     catalogue_key[static_cast<std::size_t>(digit)] = static_cast<char>('0' + area % 10);
   }
   catalogue_key.replace(kAreaDigits, key.size(), key);
-  return catalogue_key;
+  return true;
 }
 
 AreaFileKey split_area_catalogue_key(const TextValue& catalogue_key) {

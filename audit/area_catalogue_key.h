@@ -26,6 +26,8 @@ int area_catalogue_width(int longest_key);
 
 // None when the key is longer than the width leaves room for.
 std::optional<TextValue> area_catalogue_key(int area, const TextValue& key, int width);
+// The same into `catalogue_key`, whose room is kept; false for a key too long.
+bool area_catalogue_key_into(int area, const TextValue& key, int width, TextValue& catalogue_key);
 
 struct AreaFileKey {
   int area = 0;

@@ -20,16 +20,26 @@ std::string joined(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+bool same_in_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(static_cast<unsigned char>(a[i])) !=
+        ascii_upper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The entry that `name` finds among `entries`: itself, else its one match in
 // ASCII case.
 const host::HostEntry* entry_for(const std::vector<host::HostEntry>& entries,
                                  const std::string& name) {
-  const std::string wanted = ascii_upper(name);
   const host::HostEntry* match = nullptr;
   int matches = 0;
   for (const host::HostEntry& entry : entries) {
     if (entry.host_name == name) return &entry;
-    if (ascii_upper(entry.host_name) == wanted && ++matches == 1) match = &entry;
+    if (same_in_case(entry.host_name, name) && ++matches == 1) match = &entry;
   }
   return matches == 1 ? match : nullptr;
 }
@@ -141,8 +151,9 @@ void AreaScan::find_area(ScannedArea& area) {
       area.unseen.push_back(std::move(entry));
       continue;
     }
-    const bool ignored = !ignored_.empty() && std::find(ignored_.begin(), ignored_.end(),
-                                                        ascii_upper(name)) != ignored_.end();
+    const bool ignored = std::any_of(
+        ignored_.begin(), ignored_.end(),
+        [&](const std::string& ignored_name) { return same_in_case(ignored_name, name); });
     if ((listing_here && name == area.listing_host_name) || ignored) {
       area.present.push_back(key_of(name));
       continue;

@@ -12,20 +12,24 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 }  // namespace
 
-ListingLines::ListingLines(host::BlockFile& file) : file_(file), buffer_(kPiece) {}
+ListingLines::ListingLines(host::BlockFile& file)
+    : file_(file),
+      room_(static_cast<std::size_t>(std::clamp<std::uint64_t>(file.size() + 1, 1, kPiece))) {
+  buffer_.reset(new std::uint8_t[room_]);
+}
 
 bool ListingLines::fill() {
   if (ended_) return false;
-  std::size_t got = file_.read_at(offset_, buffer_.data(), buffer_.size());
+  std::size_t got = file_.read_at(offset_, buffer_.get(), room_);
   offset_ += got;
   if (got == 0) {
     ended_ = true;
     return false;
   }
   // The data end at the first 0x1A; what follows is never read.
-  const void* mark = std::memchr(buffer_.data(), 0x1A, got);
+  const void* mark = std::memchr(buffer_.get(), 0x1A, got);
   if (mark != nullptr) {
-    got = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - buffer_.data());
+    got = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - buffer_.get());
     ended_ = true;
   }
   begin_ = 0;
@@ -50,8 +54,8 @@ bool ListingLines::next(std::string& line) {
         continue;
       }
     }
-    const std::uint8_t* start = buffer_.data() + begin_;
-    const std::uint8_t* stop = buffer_.data() + end_;
+    const std::uint8_t* start = buffer_.get() + begin_;
+    const std::uint8_t* stop = buffer_.get() + end_;
     const std::uint8_t* found =
         std::find_if(start, stop, [](std::uint8_t byte) { return byte == '\r' || byte == '\n'; });
     std::size_t room = kLongestLine - line.size();
@@ -63,7 +67,7 @@ bool ListingLines::next(std::string& line) {
       continue;
     }
     after_cr_ = *found == '\r';
-    begin_ = static_cast<std::size_t>(found - buffer_.data()) + 1;
+    begin_ = static_cast<std::size_t>(found - buffer_.get()) + 1;
     ++line_number_;
     return true;
   }

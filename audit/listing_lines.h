@@ -10,8 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace dl {
 
@@ -37,7 +37,10 @@ class ListingLines {
   bool fill();
 
   host::BlockFile& file_;
-  std::vector<std::uint8_t> buffer_;
+  // A piece of the file; no larger than the file was when opened, so that
+  // the many small listings of a board cost no more than their bytes.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t room_ = 0;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t offset_ = 0;
