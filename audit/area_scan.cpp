@@ -188,13 +188,29 @@ int AreaScan::key_width() const { return area_catalogue_width(longest_key_); }
 
 void AreaScan::store_files(CatalogueStore& store, int& count) {
   const int width = key_width();
+  const int first = count + 1;
   for (ScannedArea& area : areas_) {
     area.first_position = count + 1;
-    for (const AreaFile& file : area.files) {
-      ++count;
-      at(230, [&] {
-        store.store_entry(count, *area_catalogue_key(area.spec->number, file.key, width), "");
-      });
+    count += static_cast<int>(area.files.size());
+  }
+  // The last entry first: a work file that is new takes its whole length in
+  // one write, not a block at a time.
+  TextValue catalogue_key;
+  auto store_file = [&](const ScannedArea& area, std::size_t file) {
+    const int position = area.first_position + static_cast<int>(file);
+    at(230, [&] {
+      area_catalogue_key_into(area.spec->number, area.files[file].key, width, catalogue_key);
+      store.store_entry(position, catalogue_key, "");
+    });
+  };
+  if (count < first) return;
+  auto last = std::find_if(areas_.rbegin(), areas_.rend(),
+                           [](const ScannedArea& area) { return !area.files.empty(); });
+  store_file(*last, last->files.size() - 1);
+  for (const ScannedArea& area : areas_) {
+    for (std::size_t file = 0; file < area.files.size(); ++file) {
+      if (&area == &*last && file + 1 == area.files.size()) break;
+      store_file(area, file);
     }
   }
 }
