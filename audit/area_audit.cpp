@@ -26,7 +26,7 @@ namespace {
 // The area's listing, for reading; null when there is none that may be read.
 // A listing in its area is opened through the area's directory, which the
 // sizes are then looked up in.
-std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, const ScannedArea& area,
+std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, ScannedArea& area,
                                               std::unique_ptr<host::AreaDirectory>& directory) {
   if (area.listing_host_name.empty()) return nullptr;
   try {
@@ -35,7 +35,7 @@ std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, const ScannedAre
           disk.open_area_directory(area.listing_directory);
       return outside ? outside->open(area.listing_host_name) : nullptr;
     }
-    directory = disk.open_area_directory(area.directory);
+    directory = area.held ? std::move(area.held) : disk.open_area_directory(area.directory);
     return directory ? directory->open(area.listing_host_name) : nullptr;
   } catch (const Failure& failure) {
     // A listing that may not be read is skipped as a missing one is.
@@ -162,7 +162,9 @@ void AreaAudit::check_entry(ScannedArea& area, CatalogueStore& part, const std::
   // Only a size listed is looked up on disk; a file that has gone since the
   // scan has none to compare.
   if (!file.size) {
-    if (!directory) directory = disk_.open_area_directory(area.directory);
+    if (!directory) {
+      directory = area.held ? std::move(area.held) : disk_.open_area_directory(area.directory);
+    }
     file.size = directory ? directory->size_of(file.host_name) : std::nullopt;
   }
   if (file.size && *entry.size != *file.size) {

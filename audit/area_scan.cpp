@@ -62,8 +62,9 @@ std::string listing_path(const ScannedArea& area) {
   return joined(area.directory.empty() ? spec.path : area.directory, spec.listing_name);
 }
 
-AreaScan::AreaScan(const AreasFile& areas, host::Disk& disk, KeyCase key_case)
-    : file_(areas), disk_(disk), key_case_(key_case) {
+AreaScan::AreaScan(const AreasFile& areas, host::Disk& disk, KeyCase key_case,
+                   std::size_t held_at_once)
+    : file_(areas), disk_(disk), key_case_(key_case), held_at_once_(held_at_once) {
   for (const std::string& name : areas.ignored) ignored_.push_back(ascii_upper(name));
 }
 
@@ -114,6 +115,7 @@ void AreaScan::find_area(ScannedArea& area) {
   if (directory) {
     entries = directory->entries();
     area.directory = path;
+    if (static_cast<std::size_t>(spec.number) <= held_at_once_) area.held = std::move(directory);
   }
   if (spec.listing_place) {
     AreaPlace parent = *spec.listing_place;

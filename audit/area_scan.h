@@ -18,8 +18,10 @@
 // "OVERFLOW" stop, as the drive scan's; 230 storing an entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +54,9 @@ struct ScannedArea {
   std::vector<TextValue> present{};       // keys that count as found, in order
   std::vector<host::HostEntry> unseen{};  // entries that are no files, in host-name order
   int first_position = 0;                 // the catalogue position of files[0]
+  // The directory as the scan opened it, held for the audit while the run
+  // may hold that many (host/disk/area_directory.h); else null.
+  std::unique_ptr<host::AreaDirectory> held{};
 };
 
 // The host path of the listing, or of where it was looked for.
@@ -59,7 +64,10 @@ std::string listing_path(const ScannedArea& area);
 
 class AreaScan {
  public:
-  AreaScan(const AreasFile& areas, host::Disk& disk, KeyCase key_case);
+  // At most `held_at_once` areas keep their directories open from the scan
+  // to their audit, which then needs not find them again.
+  AreaScan(const AreasFile& areas, host::Disk& disk, KeyCase key_case,
+           std::size_t held_at_once = 0);
 
   // Step 1600 for every area. Past `capacity` files in all, shows "OVERFLOW"
   // and ends the program (step 220). Raises what the disk raises.
@@ -89,6 +97,7 @@ class AreaScan {
   const AreasFile& file_;
   host::Disk& disk_;
   KeyCase key_case_;
+  std::size_t held_at_once_;
   std::vector<std::string> ignored_;  // upper case
   std::vector<ScannedArea> areas_;
   // The directories that paths were looked for in by name, and what each

@@ -13,6 +13,7 @@
 #include "base/failure.h"
 #include "catalogue/catalogue_sort.h"
 #include "catalogue/disk_catalogue.h"
+#include "host/disk/area_directory.h"
 #include "main/banner.h"
 #include "main/run.h"
 #include "scan/drive_scan.h"
@@ -158,7 +159,8 @@ void areas_sequence(Run& run) {
   at(40, [&] { console.line(banner_line()); });
   at(50, [&] { console.line(); });
   at(70, [&] { console.line("ONE MOMENT PLEASE"); });
-  AreaScan scan(*options.areas, run.disk, options.fold_case ? KeyCase::Upper : KeyCase::AsItIs);
+  AreaScan scan(*options.areas, run.disk, options.fold_case ? KeyCase::Upper : KeyCase::AsItIs,
+                host::area_directories_held_at_once());
   scan.find_areas(run.store.capacity(), console);                       // step 1600
   if (run.work_file != nullptr) run.work_file->open(scan.key_width());  // steps 25, 26
   scan.store_files(run.store, run.count);                               // step 230

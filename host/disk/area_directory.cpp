@@ -1,7 +1,9 @@
 #include "host/disk/area_directory.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "base/failure.h"
@@ -47,6 +49,17 @@ std::unique_ptr<AreaDirectory> open_host_area_directory(const std::string& path)
     if (!directory) return nullptr;
     return std::make_unique<HostAreaDirectory>(std::move(directory));
   });
+}
+
+std::size_t area_directories_held_at_once() {
+  constexpr rlim_t kReserved = 128;  // the run's own files, the printer, the document
+  // Each holds its listing's buffer too (up to 32 KiB for a large directory).
+  constexpr rlim_t kMost = 1024;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  const rlim_t available = limit.rlim_cur == RLIM_INFINITY ? kMost * 2 : limit.rlim_cur;
+  if (available <= 2 * kReserved) return 0;
+  return static_cast<std::size_t>(std::min((available - kReserved) / 2, kMost));
 }
 
 }  // namespace dl::host
