@@ -1,22 +1,16 @@
 #include "audit/area_listing.h"
 
 namespace dl {
-namespace {
-
-ListingFormat decided(host::BlockFile& file, std::string_view listing_name, ListingFormat format) {
-  if (format != ListingFormat::Auto) return format;
-  FormatGuess guess(listing_name);
-  ListingLines lines(file);
-  std::string line;
-  while (lines.next(line) && guess.see(line)) {
-  }
-  return guess.format();
-}
-
-}  // namespace
 
 AreaListing::AreaListing(host::BlockFile& file, std::string_view listing_name, ListingFormat format)
-    : format_(decided(file, listing_name, format)), lines_(file) {}
+    : format_(format), lines_(file) {
+  if (format_ != ListingFormat::Auto) return;
+  FormatGuess guess(listing_name);
+  while (guess.see_more() && lines_.next(line_) && guess.see(line_)) {
+  }
+  format_ = guess.format();
+  lines_.rewind();
+}
 
 bool AreaListing::next(AreaListingEntry& entry) {
   while (!ended_ && lines_.next(line_)) {

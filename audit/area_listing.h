@@ -1,6 +1,7 @@
 // The entries of an area's listing (--areas), in file order, read from a host
 // file in one of the forms of listing_format.h. A listing of the form Auto is
-// read twice: up to 20 entry lines to decide its form, then from its start.
+// read twice: up to 20 entry lines to decide its form, then from its start
+// (from memory, when those lines were in its first piece).
 #pragma once
 
 #include <cstdint>

@@ -65,6 +65,8 @@ class FormatGuess {
 
   // `listing_name`: the file name of the listing, without its directory.
   explicit FormatGuess(std::string_view listing_name);
+  // Whether the form is still to be decided.
+  bool see_more() const { return !decided_; }
   // Takes the next line; false once the form is decided.
   bool see(std::string_view line);
   // The form decided, or what the lines seen so far make of it.

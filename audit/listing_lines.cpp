@@ -34,7 +34,22 @@ bool ListingLines::fill() {
   }
   begin_ = 0;
   end_ = got;
+  if (++fills_ == 1) first_length_ = got;
   return got > 0;
+}
+
+void ListingLines::rewind() {
+  line_number_ = 0;
+  after_cr_ = false;
+  begin_ = 0;
+  if (fills_ == 1) {
+    end_ = first_length_;
+    return;
+  }
+  end_ = 0;
+  offset_ = 0;
+  ended_ = false;
+  fills_ = 0;
 }
 
 bool ListingLines::next(std::string& line) {

@@ -31,6 +31,9 @@ class ListingLines {
   bool next(std::string& line);
   // The line last given, counted from 1.
   int line_number() const { return line_number_; }
+  // Reads the listing again from its start: from memory when its first
+  // piece is still there (a listing read for its form, then for its lines).
+  void rewind();
 
  private:
   // Refills the buffer; false when the data have ended.
@@ -47,6 +50,8 @@ class ListingLines {
   bool ended_ = false;     // the file's end or a 0x1A was met
   bool after_cr_ = false;  // the last line ended with a CR: an LF now is its end
   int line_number_ = 0;
+  int fills_ = 0;                 // the pieces read so far
+  std::size_t first_length_ = 0;  // the data of the first piece
 };
 
 }  // namespace dl

@@ -73,5 +73,31 @@ TEST(ListingLines, LongLinesAndEndsAcrossReads) {
   EXPECT_EQ(read[2], "B");
 }
 
+// Read again from the start, after part of a first piece and after more than
+// one piece: the same lines, counted from 1 again.
+TEST(ListingLines, RewindReadsFromTheStart) {
+  const std::string long_line(ListingLines::kLongestLine + 10, 'x');
+  for (const std::string& bytes : {std::string("A\r\nB\rC\n"), long_line + "\nB\r\nC"}) {
+    test::FakeDisk disk;
+    disk.put('C', "FILES.BBS", bytes);
+    std::unique_ptr<host::BlockFile> file = disk.open('C', "FILES.BBS", host::Access::Read);
+    ListingLines lines(*file);
+    auto rest = [&] {
+      std::vector<std::string> read;
+      std::string line;
+      while (lines.next(line)) read.push_back(line);
+      return read;
+    };
+    std::string line;
+    ASSERT_TRUE(lines.next(line));
+    lines.rewind();
+    std::vector<std::string> whole = rest();
+    EXPECT_EQ(whole, lines_of(bytes));
+    EXPECT_EQ(lines.line_number(), 3);
+    lines.rewind();
+    EXPECT_EQ(rest(), whole);
+  }
+}
+
 }  // namespace
 }  // namespace dl
