@@ -165,6 +165,9 @@ void AreaScan::find_area(ScannedArea& area) {
   auto by_key = [](const AreaFile& a, const AreaFile& b) { return a.key < b.key; };
   std::sort(area.files.begin(), area.files.end(), by_key);
   std::sort(area.present.begin(), area.present.end());
+  std::sort(
+      area.unseen.begin(), area.unseen.end(),
+      [](const host::HostEntry& a, const host::HostEntry& b) { return a.host_name < b.host_name; });
 }
 
 void AreaScan::find_areas(int capacity, Console& console) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ TEST(AreaDirectory, EveryRegularFileByItsOwnName) {
   std::unique_ptr<AreaDirectory> area = open_host_area_directory(dir.path());
   ASSERT_NE(area, nullptr);
   std::vector<HostEntry> entries = area->entries();
+  std::sort(entries.begin(), entries.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
   struct Seen {
     std::string name;
     std::optional<HiddenReason> hidden;

@@ -74,7 +74,8 @@ struct HostEntry {
 class AreaDirectory {
  public:
   virtual ~AreaDirectory() = default;
-  // Every entry but "." and "..", in host-name byte order: a regular file
+  // Every entry but "." and "..", in the directory's own order (whoever
+  // needs another sorts what it keeps): a regular file
   // with no `hidden`, anything else with why it is no file (Directory,
   // NotARegularFile, LinkNotFollowed, BrokenLink). `dos_name`, `shown_twin`
   // and `size` stay empty: a size is asked for when it is needed (size_of),

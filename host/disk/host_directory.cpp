@@ -202,8 +202,6 @@ std::vector<HostEntry> HostDirectory::area_entries() {
     }
     entries.push_back(std::move(found));
   });
-  std::sort(entries.begin(), entries.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
   return entries;
 }
 

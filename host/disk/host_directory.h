@@ -54,8 +54,8 @@ class HostDirectory {
   // when there is none, or `dos_name` is no valid 8.3 name.
   std::optional<std::string> find(const std::string& dos_name);
 
-  // Every entry but "." and "..", in host-name order, as a directory of
-  // --areas has them (area_directory.h): every regular file, whatever its
+  // Every entry but "." and "..", in the directory's own order, as a
+  // directory of --areas has them (disk.h): every regular file, whatever its
   // name, without its size; anything else with why it is no file.
   std::vector<HostEntry> area_entries();
   // The size of the regular file `host_name`, through a trusted link; none
