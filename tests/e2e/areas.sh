@@ -88,6 +88,21 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   done
 done
 
+## The catalogue's limits hold for all areas together: 1,501 files in two
+## areas are dlauditm's OVERFLOW, and within dlaudit's 32,767.
+mkdir -p "$scratch/many/one" "$scratch/many/two"
+(cd "$scratch/many/one" && seq -f 'F%04g.ZIP' 1 750 | xargs touch)
+(cd "$scratch/many/two" && seq -f 'F%04g.ZIP' 1 751 | xargs touch)
+printf 'one\ntwo\n' >"$scratch/many/areas.txt"
+audit "$DLAUDITM" 'F\n' --areas "$scratch/many/areas.txt"
+expect_status 3
+expect_transcript_has "OVERFLOW"
+audit "$DLAUDIT" 'F\n' --areas "$scratch/many/areas.txt"
+expect_status 0
+[[ $(tr -d '\r\032\000' <"$scratch/c/BBS.ERR" | grep -c 'NOT FOUND IN LISTING') == 1501 ]] ||
+  fail "dlaudit did not report the 1,501 files of two areas"
+expect_transcript_has "CAN'T OPEN AREA 2"
+
 ## A malformed areas file, or one that cannot be read, is one line on
 ## standard error naming it (and its line), status 2, and nothing touched.
 printf 'dl/GAMES\n"dl/Long Name\n' >"$scratch/bad.txt"
