@@ -36,6 +36,8 @@
 #   --json and --unseen each at most 1.2x a plain run on 30,000 files with
 #   10,000 orphans, and --json with 1,000,000 findings under 16 MB peak memory
 #   (bench/options.sh, on boards of its own)
+#   --areas on 600 file areas and 25,000 files at most 2x a find of the areas
+#   and a cat of their listings (bench/areas.sh, on a board of its own)
 # Exit status: 0 every target met, 1 a target missed or not measured, 2 a run
 # failed or reported wrongly.
 set -euo pipefail
@@ -273,4 +275,11 @@ options=0
 bench/options.sh 10 "$bin" || options=$?
 target "$( ((options == 0)) && echo yes || echo no)" \
   "--json and --unseen within 1.2x a plain run, --json with 1,000,000 findings under 16 MB (bench/options.sh)"
+
+# --areas on a board of 600 file areas and 25,000 files.
+echo
+areas=0
+bench/areas.sh "$rounds" "$bin" || areas=$?
+target "$( ((areas == 0)) && echo yes || echo no)" \
+  "--areas on 600 areas and 25,000 files at most 2x the floor (bench/areas.sh)"
 exit "$verdict"
