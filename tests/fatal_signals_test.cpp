@@ -126,10 +126,22 @@ TEST(FatalSignals, IgnoredSignalsStayIgnoredAndFileSizeIsIgnored) {
 
 // A text file being written, ended by a signal, holds every byte of the
 // completed writes, its end mark and filler to a whole block: what closing it
-// would have left.
+// would have left. Blocks the writer still holds to write together are
+// written by the signal too, also past the first 64 KiB the writer has written.
 TEST(FatalSignals, ATextFileEndedBySignalIsComplete) {
-  const std::vector<std::vector<int>> cases = {{},       {3},        {126},         {127}, {128},
-                                               {127, 1}, {100, 100}, {128, 128, 5}, {300}};
+  const std::vector<std::vector<int>> cases = {{},
+                                               {3},
+                                               {126},
+                                               {127},
+                                               {128},
+                                               {127, 1},
+                                               {100, 100},
+                                               {128, 128, 5},
+                                               {300},
+                                               {65535, 3},
+                                               {65536, 32767},
+                                               std::vector<int>(500, 100),
+                                               std::vector<int>(1400, 99)};
   for (const std::vector<int>& writes : cases) {
     TempDirectory dir;
     std::string expected;

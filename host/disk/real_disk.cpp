@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,7 +75,10 @@ class HostFile : public BlockFile {
     size_ = stat_size();
     if (mapping == Mapping::Shared) reserve(std::max(kFirstReservation, size_));
   }
-  ~HostFile() override { unmap(); }
+  ~HostFile() override {
+    give_back_room();
+    unmap();
+  }
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
@@ -100,14 +104,35 @@ class HostFile : public BlockFile {
   // is the file's size.
   std::uint64_t size() override { return size_; }
 
-  void set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override {
+  void set_signal_end(std::uint64_t offset, const std::uint8_t* held, std::size_t held_count,
+                      const std::uint8_t* bytes, std::size_t count) override {
     if (tail_ == nullptr) tail_ = std::make_unique<SignalTail>(descriptor_.get());
-    tail_->set(offset, bytes, count);
+    tail_->set(offset, held, held_count, bytes, count);
+  }
+
+  // Disk blocks allocated past the end, so that no write inside them can find
+  // the disk full; a file size limit that the bytes would pass is no room.
+  bool make_room(std::uint64_t offset, std::size_t count) override {
+    assert(descriptor_.get() >= 0);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        offset + count > limit.rlim_cur) {
+      return false;
+    }
+    int result;
+    do {
+      result = ::fallocate(descriptor_.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                           static_cast<off_t>(count));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return false;
+    room_end_ = std::max(room_end_, offset + count);
+    return true;
   }
 
   void close() override {
     assert(descriptor_.get() >= 0);
     tail_.reset();  // before the descriptor's number can name another file
+    give_back_room();
     unmap();
     // On Linux the descriptor is gone even when close reports EINTR.
     if (::close(descriptor_.release()) != 0 && errno != EINTR) raise_host(HostOp::Write, errno);
@@ -178,6 +203,18 @@ class HostFile : public BlockFile {
     reserved_ = length;
   }
 
+  // Cutting the file at its own length frees the blocks that make_room took
+  // past it and the writes did not reach. The length is asked of the host: a
+  // write that failed may have left part of its bytes, and they stay.
+  void give_back_room() {
+    if (room_end_ <= size_ || descriptor_.get() < 0) return;
+    room_end_ = 0;
+    struct stat status {};
+    if (::fstat(descriptor_.get(), &status) != 0) return;
+    while (::ftruncate(descriptor_.get(), status.st_size) != 0 && errno == EINTR) {
+    }
+  }
+
   void unmap() {
     if (mapped_ != nullptr) ::munmap(mapped_, reserved_);
     mapped_ = nullptr;
@@ -189,6 +226,7 @@ class HostFile : public BlockFile {
   std::uint64_t size_ = 0;
   std::uint8_t* mapped_ = nullptr;  // null: reached by system calls only
   std::uint64_t reserved_ = 0;
+  std::uint64_t room_end_ = 0;  // make_room's blocks reach this far
 };
 
 // A DOS name (at most 12 bytes, none of them 0x00) as two integers that order

@@ -10,6 +10,20 @@
 #include "host/signals/fatal_signals.h"
 
 namespace dl::host {
+namespace {
+
+bool write_whole(int fd, const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::pwrite(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
 
 SignalTail::SignalTail(int fd) : fd_(fd) { slot_ = add_fatal_cleanup(write_out, this); }
 
@@ -18,11 +32,14 @@ SignalTail::~SignalTail() {
   current_ = -1;
 }
 
-void SignalTail::set(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+void SignalTail::set(std::uint64_t offset, const std::uint8_t* held, std::size_t held_count,
+                     const std::uint8_t* bytes, std::size_t count) {
   assert(count <= kLongest);
   const int next = current_ == 0 ? 1 : 0;
   Image& image = images_[next];
   image.offset = offset;
+  image.held = held;
+  image.held_count = held_count;
   image.count = count;
   std::memcpy(image.bytes, bytes, count);
   std::atomic_signal_fence(std::memory_order_release);
@@ -35,17 +52,13 @@ void SignalTail::write_out(int, void* context) {
   if (current < 0) return;
   std::atomic_signal_fence(std::memory_order_acquire);
   const Image& image = tail.images_[current];
-  std::size_t done = 0;
-  while (done < image.count) {
-    const ssize_t put = ::pwrite(tail.fd_, image.bytes + done, image.count - done,
-                                 static_cast<off_t>(image.offset + done));
-    if (put < 0 && errno == EINTR) continue;
-    // Nothing more can be done for the file: the process is ending.
-    if (put <= 0) return;
-    done += static_cast<std::size_t>(put);
-  }
+  // Nothing more can be done for the file when a write fails: the process is
+  // ending.
+  if (!write_whole(tail.fd_, image.held, image.held_count, image.offset)) return;
+  const std::uint64_t end = image.offset + image.held_count;
+  if (!write_whole(tail.fd_, image.bytes, image.count, end)) return;
   // Nothing may follow the image, however far the file had grown.
-  if (::ftruncate(tail.fd_, static_cast<off_t>(image.offset + image.count)) != 0) return;
+  if (::ftruncate(tail.fd_, static_cast<off_t>(end + image.count)) != 0) return;
 }
 
 }  // namespace dl::host
