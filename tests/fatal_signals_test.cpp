@@ -169,6 +169,36 @@ TEST(FatalSignals, ATextFileEndedBySignalIsComplete) {
   }
 }
 
+// The host's disk, but a signal comes the moment a file has been made.
+class SignalAtMake : public RealDisk {
+ public:
+  using RealDisk::RealDisk;
+  std::unique_ptr<BlockFile> open(char letter, const std::string& dos_name,
+                                  Access access) override {
+    std::unique_ptr<BlockFile> file = RealDisk::open(letter, dos_name, access);
+    if (access == Access::Replace) ::raise(SIGTERM);
+    return file;
+  }
+};
+
+// A signal while the report file is being made leaves it as closing it empty
+// would: the end mark and filler, not an empty file.
+TEST(FatalSignals, ATextFileMadeAsASignalComesIsComplete) {
+  TempDirectory dir;
+  std::string report;
+  const int status = in_child(
+      [&] {
+        DriveMap drives;
+        drives.set('C', dir.path());
+        SignalAtMake disk(drives, 'C');
+        Channels channels(disk, false, nullptr);
+        channels.open(1, ChannelMode::Output, "BBS.ERR");
+      },
+      report);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(read_host_file(dir / "BBS.ERR"), "\x1a" + std::string(127, '\0'));
+}
+
 // A file that is closed is no longer written by the handler, even when its
 // descriptor's number now names another file.
 TEST(FatalSignals, AClosedFileIsLeftAlone) {
