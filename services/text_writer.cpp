@@ -12,6 +12,13 @@ TextWriter::TextWriter(host::BlockFile& file) : file_(file), pending_(kMostPendi
   set_signal_end();
 }
 
+TextWriter::~TextWriter() {
+  try {
+    file_.set_signal_end(file_.size(), nullptr, 0, signal_last_.data(), 0);
+  } catch (const Failure&) {
+  }
+}
+
 void TextWriter::write(const TextValue& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {

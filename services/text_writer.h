@@ -48,6 +48,11 @@ class TextWriter {
 
   // `file` is new and empty.
   explicit TextWriter(host::BlockFile& file);
+  // From here until the file is released, a signal leaves it as it is: the
+  // blocks held go with the writer.
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
   void write(const TextValue& bytes);
   void finish();
 

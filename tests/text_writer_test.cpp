@@ -69,6 +69,14 @@ class FileOnDisk : public host::BlockFile {
   }
   void close() override {}
 
+  // The file as the signal handler, writing now, would leave it.
+  std::string ended_by_signal() const {
+    std::string file = bytes;
+    file.resize(end_offset_, '\0');
+    file.append(reinterpret_cast<const char*>(held_), held_count_);
+    return file + last_;
+  }
+
   // Whether the signal handler, writing now, would leave the file as `text`
   // closed: the file's bytes before the signal end (`whole`: all of them,
   // else only their count), then the held bytes as they are at this moment,
@@ -165,6 +173,17 @@ TEST(TextWriter, HeldBlocksWithoutRoomAreWrittenOneByOne) {
   }
   EXPECT_EQ(code_of([&] { writer.finish(); }), kDiskFull);
   EXPECT_EQ(file.bytes, text.substr(0, 10000 / 128 * 128));
+}
+
+// Once the writer is gone (its channel closed, or dropped after a full disk),
+// a signal leaves the file as it is, and reads none of the writer's memory.
+TEST(TextWriter, AWriterGoneLeavesTheFileToTheSignalAsItIs) {
+  FileOnDisk file;
+  {
+    TextWriter writer(file);
+    for (int n = 0; n < 100; ++n) writer.write(line_number(n));
+  }
+  EXPECT_EQ(file.ended_by_signal(), file.bytes);
 }
 
 // A write of held blocks that fails leaves them pending: the next write()
