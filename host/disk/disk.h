@@ -27,12 +27,28 @@ class BlockFile {
   virtual void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) = 0;
   virtual std::uint64_t size() = 0;
   // Should a signal end the process before the next call, the file is to end
-  // with these `count` bytes (at most 256) at `offset`; the signal's handler
-  // writes them there (fatal_signals.h). A file that cannot is left as it is.
-  virtual void set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+  // at `offset` with the `held_count` bytes at `held`, which the caller leaves
+  // as they are until its next call, and then the `count` bytes (at most 256)
+  // at `bytes`, copied now; the signal's handler writes them there
+  // (fatal_signals.h). A file that cannot is left as it is.
+  virtual void set_signal_end(std::uint64_t offset, const std::uint8_t* held,
+                              std::size_t held_count, const std::uint8_t* bytes,
+                              std::size_t count) {
     (void)offset;
+    (void)held;
+    (void)held_count;
     (void)bytes;
     (void)count;
+  }
+  // Takes room on the disk for the bytes from `offset` to `offset + count`,
+  // so that writing them later cannot find the disk full; the file's length
+  // stays as it is, and room past its end is given back when it is closed.
+  // False when the host cannot promise that (no room, a file size limit, no
+  // means to); nothing is raised.
+  virtual bool make_room(std::uint64_t offset, std::size_t count) {
+    (void)offset;
+    (void)count;
+    return false;
   }
   // Releases the file; raises what the host reports then (as a write would).
   // Nothing may be called after it, whether it raised or not.
