@@ -65,6 +65,9 @@ const char* kind_name(FindingKind kind) {
     case FindingKind::SameContent: return "same_content";
     case FindingKind::EmptyOnDisk: return "empty_on_disk";
     case FindingKind::NotReadable: return "not_readable";
+    case FindingKind::DamagedArchive: return "damaged_archive";
+    case FindingKind::NotAnArchive: return "not_an_archive";
+    case FindingKind::ArchiveNotTested: return "archive_not_tested";
   }
   return "";
 }
