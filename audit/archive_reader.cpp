@@ -183,6 +183,8 @@ struct Found {
   bool any() const { return damage || untested || over_budget; }
 };
 
+enum class ArchiveOpen { No, Yes };
+
 // One archive's members, read through the library.
 class Reading {
  public:
@@ -193,8 +195,9 @@ class Reading {
   // Reads every member, or up to the description; fills the test but its state.
   void members(ArchiveTest& test, Found& found);
   // The library failed, and reads no further; `member` is the member it was
-  // reading, if any.
-  void stop(Found& found, const std::string& member);
+  // reading, if any. Before the archive is open, no format has been chosen,
+  // and the library must not be asked of one.
+  void stop(Found& found, const std::string& member, ArchiveOpen open = ArchiveOpen::Yes);
   // The members whose headers were read.
   std::uint64_t count() const { return count_; }
 
@@ -212,7 +215,7 @@ class Reading {
   DescriptionRank best_ = DescriptionRank::None;
 };
 
-void Reading::stop(Found& found, const std::string& member) {
+void Reading::stop(Found& found, const std::string& member, ArchiveOpen open) {
   if (source_.failure) return;
   if (source_.over_budget) {
     found.over_budget = read_budget_reason(budget_);
@@ -224,7 +227,9 @@ void Reading::stop(Found& found, const std::string& member) {
   if (found.damage || found.untested) return;
   const std::string reason =
       member.empty() ? library_reason(archive_) : member + ": " + library_reason(archive_);
-  if (archive_errno(archive_) == ENOMEM || archive_read_has_encrypted_entries(archive_) > 0) {
+  const bool encrypted =
+      open == ArchiveOpen::Yes && archive_read_has_encrypted_entries(archive_) > 0;
+  if (archive_errno(archive_) == ENOMEM || encrypted) {
     found.untested = reason;
   } else {
     found.damage = reason;
@@ -351,7 +356,7 @@ ArchiveTest ArchiveReader::read(host::BlockFile& file, ArchiveReading reading) {
     Reading members(a, source, budget_, reading);
     if (archive_read_open1(a) < ARCHIVE_WARN) {
       test.format = format_name(a);
-      members.stop(found, "");
+      members.stop(found, "", ArchiveOpen::No);
     } else {
       members.members(test, found);
       const int filters = archive_filter_count(a);

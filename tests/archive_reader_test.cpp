@@ -130,6 +130,17 @@ TEST_F(ArchiveReaderTest, ArchivesCutShortAreDamaged) {
   EXPECT_EQ(header.state, ArchiveState::Damaged);
 }
 
+// A compression broken from its start fails as the library opens the file,
+// before any format is chosen (the fuzzer's find: asking the library then of
+// the format's encryption read through a pointer it had not set).
+TEST_F(ArchiveReaderTest, CompressionBrokenAtItsStartIsDamage) {
+  const std::string gzip_header("\x1f\x8b\x08\0\0\0\0\0\0\0", 10);
+  ArchiveTest test =
+      read(gzip_header + test::make_archive(ArchiveKind::ZipStored, {{"NUMS.TXT", kNumbers}}));
+  EXPECT_EQ(test.state, ArchiveState::Damaged);
+  EXPECT_NE(test.reason, "");
+}
+
 // The library's gzip filter unpacks without testing the CRC: a changed byte
 // in a stored deflate block unpacks cleanly and only the check value tells.
 TEST_F(ArchiveReaderTest, GzipCheckValueIsTested) {
