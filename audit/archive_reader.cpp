@@ -160,8 +160,8 @@ std::string member_name(struct archive_entry* entry) {
 
 std::uint64_t read_budget(const ArchiveBudget& budget, std::uint64_t size) {
   constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t times = std::max<std::uint64_t>(budget.reads_per_size, 1);
-  if (size > (kMost - budget.extra_read_bytes) / times) return kMost;
+  const std::uint64_t times = budget.reads_per_size;
+  if (times > 0 && size > (kMost - budget.extra_read_bytes) / times) return kMost;
   return size * times + budget.extra_read_bytes;
 }
 
@@ -308,6 +308,14 @@ void Reading::members(ArchiveTest& test, Found& found) {
   }
 }
 
+// The reader's buffers grow to what the files read so far needed, a piece at
+// most, so that the small files of a board cost small buffers.
+void grow(std::vector<std::uint8_t>& buffer, std::uint64_t bytes) {
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(bytes, ArchiveReader::kPiece));
+  if (buffer.size() < wanted) guard_memory(kOutOfMemory, [&] { buffer.resize(wanted); });
+}
+
 // Read from the piece the library read last when it holds the file's end, as
 // it does for every ZIP of less than a piece.
 bool zip_end_found(host::BlockFile& file, const Source& source, std::vector<std::uint8_t>& buffer) {
@@ -318,6 +326,7 @@ bool zip_end_found(host::BlockFile& file, const Source& source, std::vector<std:
     return holds_zip_end(source.piece.data() + (start - source.piece_start),
                          static_cast<std::size_t>(tail));
   }
+  grow(buffer, tail);
   const std::size_t got = file.read_at(start, buffer.data(), static_cast<std::size_t>(tail));
   return holds_zip_end(buffer.data(), got);
 }
@@ -326,19 +335,11 @@ bool zip_end_found(host::BlockFile& file, const Source& source, std::vector<std:
 
 ArchiveReader::ArchiveReader(ArchiveBudget budget) : budget_(budget) {}
 
-void ArchiveReader::make_buffers() {
-  if (!piece_.empty()) return;
-  guard_memory(kOutOfMemory, [&] {
-    piece_.resize(kPiece);
-    output_.resize(kPiece);
-  });
-}
-
 ArchiveTest ArchiveReader::read(host::BlockFile& file, ArchiveReading reading) {
-  make_buffers();
   ArchiveTest test;
   const std::uint64_t size = file.size();
   if (size == 0) return test;
+  grow(piece_, size);
 
   Source source{
       .file = file, .size = size, .piece = piece_, .read_budget = read_budget(budget_, size)};
@@ -389,6 +390,8 @@ ArchiveTest ArchiveReader::read(host::BlockFile& file, ArchiveReading reading) {
     found.damage = "no end of central directory: the ZIP is cut off";
   }
   if (gzip_outermost && !found.any() && reading == ArchiveReading::Whole) {
+    grow(piece_, kPiece);
+    grow(output_, kPiece);
     const GzipCheck check = check_gzip(file, size, budget_.unpacked_bytes, piece_, output_);
     if (check.verdict == GzipVerdict::Wrong) found.damage = check.reason;
     if (check.verdict == GzipVerdict::OverBudget)

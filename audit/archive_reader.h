@@ -95,11 +95,9 @@ class ArchiveReader {
   ArchiveTest read(host::BlockFile& file, ArchiveReading reading);
 
  private:
-  void make_buffers();
-
   ArchiveBudget budget_;
   std::vector<std::uint8_t> piece_;   // the file's bytes, as last read
-  std::vector<std::uint8_t> output_;  // unpacked bytes, for the gzip check
+  std::vector<std::uint8_t> output_;  // the gzip check's unpacked bytes, a ZIP's end
 };
 
 }  // namespace dl
