@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "host/disk/disk.h"
+#include "host/signals/held_signals.h"
 #include "services/record_file.h"
 #include "services/text_reader.h"
 #include "services/text_writer.h"
@@ -102,11 +103,16 @@ void Channels::open_disk_file(Channel& channel, const ResolvedName& name, int re
       if (channel.file == nullptr) raise(kFileNotFound);
       channel.input = std::make_unique<FileBytes>(*channel.file);
       break;
-    case ChannelMode::Output:
+    case ChannelMode::Output: {
       if (open_on_disk(name.drive, name.dos_name)) raise(kFileAlreadyOpen);
+      // Made and given the end a signal's cleanup writes in one moment to a
+      // signal from outside: between the two it would leave the file empty,
+      // without its end mark.
+      host::HeldSignals held(host::signals_from_outside());
       channel.file = disk_.open(name.drive, name.dos_name, host::Access::Replace);
       channel.output = std::make_unique<TextWriter>(*channel.file);
       break;
+    }
     case ChannelMode::Records:
       channel.file = disk_.open(name.drive, name.dos_name, host::Access::ReadWrite);
       channel.records = std::make_unique<RecordFile>(*channel.file, record_length);
