@@ -10,6 +10,7 @@
 
 #include "audit/finding.h"
 #include "audit/findings.h"
+#include "audit/run_events.h"
 #include "catalogue/memory_catalogue.h"
 #include "support/archive_maker.h"
 #include "support/report_fixture.h"
@@ -17,11 +18,8 @@
 namespace dl {
 namespace {
 
-class Kept : public FindingListener {
+class Kept : public RunListener {
  public:
-  void listing_begun(const TextValue&) override {}
-  void naming_line() override {}
-  void listing_ended(ListingResult) override {}
   void finding(const Finding& finding, const TextValue&) override { findings.push_back(finding); }
 
   std::vector<Finding> findings;
@@ -29,7 +27,7 @@ class Kept : public FindingListener {
 
 struct Fixture : test::ReportFixture {
   Fixture() {
-    findings.add_listener(kept);
+    events.add(kept);
     report.open("LPT1:");
   }
 
@@ -38,7 +36,8 @@ struct Fixture : test::ReportFixture {
     for (const std::string& key : keys) store.store_entry(++count, key, "C");
   }
 
-  Findings findings{report};
+  RunEvents events;
+  Findings findings{report, events};
   Kept kept;
   MemoryCatalogue store;
   int count = 0;
