@@ -17,6 +17,14 @@
 namespace dl {
 namespace {
 
+// The catalogued file as the Disk knows it. The scan found the file by the
+// drive's letter in either case.
+StoredFile stored_file(const CatalogueEntry& entry) {
+  assert(entry.drive.size() == 1);
+  return StoredFile{static_cast<char>(ascii_upper(static_cast<unsigned char>(entry.drive[0]))),
+                    dos_name_of_key(entry.key)};
+}
+
 // The finding a file's reading gives, if any.
 std::optional<FindingKind> kind_of(const CatalogueEntry& entry, const ArchiveTest& test) {
   switch (test.state) {
@@ -40,10 +48,7 @@ void check_archives(host::Disk& disk, CatalogueStore& store, int count, Unreadab
   for (int position = 1; position <= count; ++position) {
     const StoredFile file = at(1510, [&] {
       store.read_entry(position, entry);
-      assert(entry.drive.size() == 1);
-      // The scan found the file by the drive's letter in either case.
-      return StoredFile{static_cast<char>(ascii_upper(static_cast<unsigned char>(entry.drive[0]))),
-                        dos_name_of_key(entry.key)};
+      return stored_file(entry);
     });
     OpenedFile opened = at(1520, [&] { return open_stored_file(disk, file); });
     std::optional<Finding> finding;
@@ -69,6 +74,14 @@ void check_archives(host::Disk& disk, CatalogueStore& store, int count, Unreadab
     if (finding) at(1540, [&] { findings.record(*finding); });
   }
   at(1530, [&] { console.update_count(count, CountUpdate::Final); });
+}
+
+std::optional<ArchiveDescription> description_of_entry(host::Disk& disk,
+                                                       const CatalogueEntry& entry) {
+  return at(1550, [&] {
+    const StoredFile file = stored_file(entry);
+    return archive_description(disk, file.drive, file.dos_name);
+  });
 }
 
 }  // namespace dl

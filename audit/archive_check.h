@@ -16,11 +16,18 @@
 //
 // Steps: 1500 the screen line "TESTING ARCHIVES" (on a live screen the files
 // done are counted after it), 1510 the catalogue entry, 1520 opening the file,
-// 1530 reading it as an archive, 1540 the report line.
+// 1530 reading it as an archive, 1540 the report line; and 1550 the
+// description of a file that no listing names, read as the final pass
+// reports it (description_of_entry).
 #pragma once
+
+#include <optional>
+
+#include "audit/archive_description.h"
 
 namespace dl {
 
+struct CatalogueEntry;
 class CatalogueStore;
 class Console;
 class Findings;
@@ -35,5 +42,10 @@ enum class UnreadableFiles {
 
 void check_archives(host::Disk& disk, CatalogueStore& store, int count, UnreadableFiles unreadable,
                     Findings& findings, Console& console);
+
+// The description inside a catalogued file, as step 1550: none when it has
+// none (archive_description()); raises only 7 "Out of memory".
+std::optional<ArchiveDescription> description_of_entry(host::Disk& disk,
+                                                       const CatalogueEntry& entry);
 
 }  // namespace dl
