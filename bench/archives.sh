@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark of --archives. Makes a board of 2,000 ZIPs of the sizes boards
-# hold (about 350 MB) in a temporary directory and times a whole scripted run
-# of dlaudit with and without --archives against one `unzip -tqq` of the same
-# files, which tests every member's check value as --archives does. Every
+# hold (about 480 MB) in a temporary directory and times a whole scripted run
+# of dlaudit with and without --archives against `unzip -tqq` of the same files
+# (one unzip for each drive's ZIPs), which tests every member's check value as
+# --archives does. Every
 # command runs twice untimed first, so the page cache is warm for all of them.
 #   bench/archives.sh [RUNS [BUILD_DIR]]
 #     RUNS       timed runs of each command (default 10)
