@@ -11,12 +11,10 @@
 
 namespace dl {
 
-ContentReader::ContentReader(host::Disk& disk) : disk_(disk) {}
-
-ContentReader::Opened ContentReader::open(const StoredFile& file) {
+OpenedFile open_stored_file(host::Disk& disk, const StoredFile& file) {
   try {
     std::unique_ptr<host::BlockFile> opened =
-        disk_.open(file.drive, file.dos_name, host::Access::Read);
+        disk.open(file.drive, file.dos_name, host::Access::Read);
     return {opened ? Reading::Readable : Reading::Gone, std::move(opened)};
   } catch (const Failure& failure) {
     // What a file that is there but may not be read gives (host_error.h).
@@ -25,8 +23,10 @@ ContentReader::Opened ContentReader::open(const StoredFile& file) {
   }
 }
 
+ContentReader::ContentReader(host::Disk& disk) : disk_(disk) {}
+
 FileSize ContentReader::size_of(const StoredFile& file) {
-  Opened opened = open(file);
+  OpenedFile opened = open(file);
   if (!opened.file) return {opened.reading, 0};
   std::uint64_t size = opened.file->size();
   opened.file->close();

@@ -36,6 +36,12 @@ TextValue report_line(const Finding& finding) {
       return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " EMPTY ON DISK");
     case FindingKind::NotReadable:
       return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " NOT READABLE");
+    case FindingKind::DamagedArchive:
+      return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " DAMAGED ARCHIVE");
+    case FindingKind::NotAnArchive:
+      return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " NOT AN ARCHIVE");
+    case FindingKind::ArchiveNotTested:
+      return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " ARCHIVE NOT TESTED");
     case FindingKind::NotVisible:
       return join(join(join(join(printable(finding.host_name), "  ON DRIVE "), finding.drive),
                        " NOT VISIBLE: "),

@@ -13,10 +13,15 @@
 //                      + X2, K2 and X2 the earliest file of the same bytes
 //   EmptyOnDisk        K + "  ON DRIVE " + X + " EMPTY ON DISK"
 //   NotReadable        K + "  ON DRIVE " + X + " NOT READABLE"
+//   DamagedArchive     K + "  ON DRIVE " + X + " DAMAGED ARCHIVE"
+//   NotAnArchive       K + "  ON DRIVE " + X + " NOT AN ARCHIVE"
+//   ArchiveNotTested   K + "  ON DRIVE " + X + " ARCHIVE NOT TESTED"
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "audit/archive_description.h"
 #include "audit/directory_tags.h"
 #include "base/text_value.h"
 
@@ -30,6 +35,9 @@ enum class FindingKind {
   SameContent,
   EmptyOnDisk,
   NotReadable,  // a content check could not read the file
+  DamagedArchive,
+  NotAnArchive,  // an archive's extension, and bytes of none
+  ArchiveNotTested,
 };
 
 // What a finding says. Each kind fills the members named beside them; "the
@@ -45,10 +53,13 @@ struct Finding {
   TextValue earlier{};           // DuplicatedInDir: the listing that left it
   TextValue drive{};             // all but NotFoundOnDisk: the file's, or the entry's
   std::string host_name{};       // NotVisible: the entry's name on the host
-  std::string reason{};          // NotVisible: why no drive shows it
+  std::string reason{};          // NotVisible: why no drive shows it; DamagedArchive,
+                                 // ArchiveNotTested: why, in the archive library's words
   std::string shown_as{};        // NotVisible for a twin: the host name of the file the drive shows
   TextValue earlier_key{};       // SameContent: the earliest file of the same bytes
   TextValue earlier_drive{};     // SameContent
+  std::string format{};          // the archive findings: the archive's format, "" for none
+  std::optional<ArchiveDescription> description{};  // the archive findings
 };
 
 // The report line of a finding. Raises what the text operations raise.

@@ -39,6 +39,7 @@ const Flag kFlags[] = {
     {"--strict", [](CommandLine& o) -> bool& { return o.strict; }},
     {"--same-content", [](CommandLine& o) -> bool& { return o.content.same_content; }},
     {"--empty", [](CommandLine& o) -> bool& { return o.content.empty; }},
+    {"--archives", [](CommandLine& o) -> bool& { return o.archives; }},
 };
 
 const Flag* flag_named(const std::string& name) {
@@ -98,15 +99,15 @@ std::string usage_text(const std::string& program) {
          "                    C: is the working directory unless mapped here.\n"
          "  --drive L=IMAGE   a FAT disk image as a read-only drive; IMAGE@N/DIR takes\n"
          "                    its partition N (else the first) and directory DIR.\n"
-         "  --printer TARGET  the printer for the report: a device or file path,\n"
-         "                    or '|COMMAND' to pipe it to a spooler ('|lp -d Q').\n"
-         "                    Default: /dev/lp0 when it exists.\n"
+         "  --printer TARGET  the printer: a device or file path, or '|COMMAND' for a\n"
+         "                    spooler ('|lp -d Q'); default /dev/lp0 when it exists.\n"
          "  --json FILE       write the run as one JSON document to FILE at its end\n"
          "  --unseen          also report the files of the drives that no drive shows\n"
          "  --fold-case       match listing names in any case (modem.doc is MODEM.DOC)\n"
          "  --strict          exit with 6 when a listing could not be opened\n"
          "  --same-content    also report each file whose bytes equal an earlier one's\n"
          "  --empty           also report each file of 0 bytes\n"
+         "  --archives        also test every archive: damaged, not one, not tested\n"
          "  --help, --version show this text, or the version\n"
          "\n"
          "Scripted runs read one answer a line from standard input.\n"

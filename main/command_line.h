@@ -13,6 +13,7 @@
 //   --same-content   after the final pass, report files whose bytes equal an
 //                    earlier file's
 //   --empty          after the final pass, report files of 0 bytes
+//   --archives       after the content checks, test every file that is an archive
 //   --help, --version
 #pragma once
 
@@ -32,6 +33,7 @@ struct CommandLine {
   bool fold_case = false;
   bool strict = false;
   ContentChecks content;
+  bool archives = false;
   bool help = false;
   bool version = false;
 };

@@ -3,7 +3,7 @@
 //
 //   {"program":"dlaudit","version":"1.0.0",
 //    "options":{"fold_case":false,"unseen":false,"strict":false,
-//               "same_content":false,"empty":false},
+//               "same_content":false,"empty":false},     ("archives":true with it)
 //    "drives":{"C":".","D":"/srv/bbs/dl"},"locked":true,
 //    "answers":{"drives":"DEF","output":"F","download":"D","upload":"E","system":"F"},
 //    "files":18,
@@ -16,6 +16,12 @@
 // mapped to, when the failure tells the drive (null for an unmapped letter):
 //    "end":{"how":"error","code":71,"step":110,"drive":"D","directory":"/mnt/cd",
 //           "exit_status":1}
+//
+// With --archives, each archive finding has the archive's "format", the
+// library's "reason" and the archive's "description", and each
+// "not_found_in_dir" finding its description:
+//    "description":{"member":"file_id.diz","lines":["Best Utility v1.0"],"cut":false}
+// (archive_description.h), null for none.
 //
 // Board text (keys, listing names, answers) is code page 437 and written as
 // UTF-8; host names and directories are taken as UTF-8 when they are, else as
@@ -116,6 +122,7 @@ class JsonReport : public RunListener {
   std::unique_ptr<host::ReplacingFile> file_;
   std::unique_ptr<host::SpoolFile> spool_;  // the findings' elements, after the first
   host::DriveMap drives_;
+  bool describes_files_;  // --archives: each file in no listing with its description
   // Each mapped drive's directory as a JSON string, and room for the
   // document's end with the longest of them, so that the end is made without
   // allocating (memory may have run out).

@@ -3,6 +3,7 @@
 #include <new>
 #include <thread>
 
+#include "audit/archive_check.h"
 #include "audit/finding.h"
 #include "audit/findings.h"
 #include "audit/listing_audit.h"
@@ -53,13 +54,17 @@ TextValue channel_name_for(const TextValue& choice) {  // steps 460-480
 
 void final_pass(Run& run) {  // steps 660-680
   int count = run.count;
+  // The run's listeners (the JSON document) hear each file with the
+  // description from inside it, read as its finding is made (step 1550).
+  const bool describe = run.options.archives && run.events.heard();
   CatalogueEntry entry;
   for (int position = 1; position <= count; ++position) {
     if (run.tags[position] != 0) continue;
     at(670, [&] {
       run.store.read_entry(position, entry);
-      run.findings.record(
-          {.kind = FindingKind::NotFoundInDir, .key = entry.key, .drive = entry.drive});
+      Finding finding{.kind = FindingKind::NotFoundInDir, .key = entry.key, .drive = entry.drive};
+      if (describe) finding.description = description_of_entry(run.disk, entry);
+      run.findings.record(finding);
     });
   }
 }
@@ -136,6 +141,12 @@ void sequence(Run& run) {
   }
   if (run.options.content.any()) {  // steps 1400-1440
     check_contents(run.options.content, run.disk, run.store, run.count, run.findings, console);
+  }
+  if (run.options.archives) {  // steps 1500-1540
+    check_archives(
+        run.disk, run.store, run.count,
+        run.options.content.any() ? UnreadableFiles::AlreadyReported : UnreadableFiles::Report,
+        run.findings, console);
   }
   at(690, [&] {
     run.report.finish_printer();

@@ -149,7 +149,8 @@ RunOptions run_options_of(const CommandLine& options) {
   return {.fold_case = options.fold_case,
           .unseen = options.unseen,
           .strict = options.strict,
-          .content = options.content};
+          .content = options.content,
+          .archives = options.archives};
 }
 
 // The document of --json, begun before the run; none when it cannot be, with

@@ -11,6 +11,7 @@ struct RunOptions {
   bool unseen = false;      // --unseen: report what no drive shows, after the final pass
   bool strict = false;      // --strict: a listing that could not be opened fails a normal end
   ContentChecks content{};  // --same-content, --empty: a step after the final pass
+  bool archives = false;    // --archives: a step after the content checks
 };
 
 }  // namespace dl

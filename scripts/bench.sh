@@ -49,6 +49,8 @@
 #   --json and --unseen each at most 1.2x a plain run on 30,000 files with
 #   10,000 orphans, and --json with 1,000,000 findings under 16 MB peak memory
 #   (bench/options.sh, on boards of its own)
+#   --archives on 2,000 ZIPs at most 1.5x unzip -tqq of the same files
+#   (bench/archives.sh, on a board of its own)
 # Exit status: 0 every target met, 1 a target missed or not measured, 2 a run
 # failed or reported wrongly.
 set -euo pipefail
@@ -381,4 +383,11 @@ options=0
 bench/options.sh 10 "$bin" || options=$?
 target "$( ((options == 0)) && echo yes || echo no)" \
   "--json and --unseen within 1.2x a plain run, --json with 1,000,000 findings under 16 MB (bench/options.sh)"
+
+# The archive tests, on a board of their own (2,000 ZIPs).
+echo
+archives=0
+bench/archives.sh 10 "$bin" || archives=$?
+target "$( ((archives == 0)) && echo yes || echo no)" \
+  "--archives at most 1.5x unzip -tqq of the same ZIPs (bench/archives.sh)"
 exit "$verdict"
