@@ -28,7 +28,7 @@ void read_listing(ListingAudit& audit) {
   Channels& channels = audit.channels;
   at(kListingOpenStep,
      [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
-  read_listing_keys(channels, ListingAudit::kChannel,
+  read_listing_keys(channels, ListingAudit::kChannel, audit.lone_line_feed,
                     [&](const TextValue& listed, int line_number) {
                       at(1320, [&] {
                         audit.findings.naming_line();
