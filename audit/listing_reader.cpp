@@ -5,13 +5,10 @@
 #include "services/channels.h"
 
 namespace dl {
-namespace {
 
 bool has_lone_line_feed(const EndedLine& line) {
   return line.ending == LineEnding::LineFeed || line.text.find('\n') != TextValue::npos;
 }
-
-}  // namespace
 
 ListingLineEnds read_listing_keys(Channels& channels, int channel, LoneLineFeed lone,
                                   const ListingKeyHandler& on_key) {

@@ -20,6 +20,9 @@ using ListingKeyHandler = std::function<void(const TextValue& key, int line_numb
 // as a character of its line counts too: it is what tells such a listing.
 enum class ListingLineEnds { CarriageReturn, LoneLineFeed };
 
+// Whether a line read shows a lone LF: as its end, or among its characters.
+bool has_lone_line_feed(const EndedLine& line);
+
 // Passes over the header line (step 1180; a listing without any data has
 // none), then reads to the end of input and hands every line that names a
 // file (step 1220) to `on_key` with its key (steps 1230-1310). A lone LF is
