@@ -11,9 +11,9 @@
 #include "base/failure.h"
 #include "catalogue/disk_catalogue.h"
 #include "catalogue/memory_catalogue.h"
-#include "host/console/console_device.h"
+#include "host/console/console_factory.h"
 #include "host/disk/drive_lock.h"
-#include "host/disk/mapped_disk.h"
+#include "host/disk/drive_table.h"
 #include "host/disk/output_target.h"
 #include "host/memory_reserve.h"
 #include "host/printer/deadline_write.h"
@@ -145,7 +145,7 @@ int run_on_host(int argc, char** argv, CatalogueKind kind, const std::string& pr
               << ") is in use by another run of dlaudit or dlauditm\n";
     return kExitLocked;
   }
-  host::MappedDisk disk(drives, 'C');
+  host::DriveTable disk(drives, 'C');
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
   RunOptions run_options{.fold_case = options.fold_case,

@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "host/disk/disk.h"
+#include "host/signals/held_signals.h"
 #include "services/record_file.h"
 #include "services/text_reader.h"
 #include "services/text_writer.h"
@@ -104,8 +105,14 @@ void Channels::open_disk_file(Channel& channel, const ResolvedName& name, int re
       break;
     case ChannelMode::Output:
       if (open_on_disk(name.drive, name.dos_name)) raise(kFileAlreadyOpen);
-      channel.file = disk_.open(name.drive, name.dos_name, host::Access::Replace);
-      channel.output = std::make_unique<TextWriter>(*channel.file);
+      {
+        // A signal that ends the run between the file's making and its first
+        // end mark would leave an empty file: it waits until the writer has
+        // told the file how it is to end.
+        host::HeldSignals held(host::signals_from_outside());
+        channel.file = disk_.open(name.drive, name.dos_name, host::Access::Replace);
+        channel.output = std::make_unique<TextWriter>(*channel.file);
+      }
       break;
     case ChannelMode::Records:
       channel.file = disk_.open(name.drive, name.dos_name, host::Access::ReadWrite);

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "base/failure.h"
-#include "host/console/script_console.h"
-#include "host/console/transcript.h"
 #include "host/signals/break_notice.h"
 #include "support/recording_device.h"
+#include "support/string_console.h"
 
 namespace dl {
 namespace {
@@ -35,7 +34,7 @@ struct Scripted {
     return -1;
   }
   std::string transcript;
-  host::ScriptConsole device;
+  test::StringConsole device;
   Console console;
 };
 
@@ -293,7 +292,7 @@ class ScreenWithTranscript : public RecordingDevice {
   std::string written;
 
  private:
-  host::Transcript beside_{&written};
+  test::StringTranscript beside_{&written};
 };
 
 TEST_F(ConsoleTest, TranscriptBesideTheScreenIsWhatScriptModeWrites) {

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "base/text_value.h"
-#include "host/console/script_console.h"
 #include "services/console.h"
+#include "support/string_console.h"
 
 namespace dl {
 namespace {
 
 struct Fixture {
   std::string transcript;
-  host::ScriptConsole device{"", &transcript};
+  test::StringConsole device{"", &transcript};
   Console console{device};
   FailureTrap trap{console};
 };

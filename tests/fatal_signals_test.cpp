@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/disk/drive_map.h"
-#include "host/disk/real_disk.h"
+#include "host/disk/drive_table.h"
 #include "services/channels.h"
 #include "support/temp_directory.h"
 
@@ -139,7 +139,7 @@ TEST(FatalSignals, ATextFileEndedBySignalIsComplete) {
         [&] {
           DriveMap drives;
           drives.set('C', dir.path());
-          RealDisk disk(drives, 'C');
+          DriveTable disk(drives, 'C');
           Channels channels(disk, false, nullptr);
           channels.open(1, ChannelMode::Output, "BBS.ERR");
           for (int count : writes) {
@@ -167,7 +167,7 @@ TEST(FatalSignals, AClosedFileIsLeftAlone) {
       [&] {
         DriveMap drives;
         drives.set('C', dir.path());
-        RealDisk disk(drives, 'C');
+        DriveTable disk(drives, 'C');
         Channels channels(disk, false, nullptr);
         channels.open(1, ChannelMode::Output, "BBS.ERR");
         channels.write(1, TextValue("LINE\r\n"));

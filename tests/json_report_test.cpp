@@ -9,12 +9,12 @@
 #include <string>
 
 #include "audit/finding.h"
-#include "host/console/script_console.h"
 #include "host/signals/fatal_signals.h"
 #include "main/program.h"
 #include "services/console.h"
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
+#include "support/string_console.h"
 #include "support/temp_directory.h"
 
 namespace dl {
@@ -47,7 +47,7 @@ TEST(JsonReport, BoardTextIsCodePage437AndHostNamesComeFromTheDisk) {
   ASSERT_NE(report, nullptr) << error;
   host::FakePrinter printer;
   std::string transcript;
-  host::ScriptConsole device("d\nF\nC\n\n\n", &transcript);
+  test::StringConsole device("d\nF\nC\n\n\n", &transcript);
   Console console(device);
   int status =
       run_program(CatalogueKind::Memory, disk, printer, console, {.listeners = {report.get()}});

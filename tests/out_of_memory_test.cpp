@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "host/console/script_console.h"
 #include "main/json_report.h"
 #include "main/program.h"
 #include "main/run_listener.h"
@@ -21,6 +20,7 @@
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
 #include "support/refusing_allocator.h"
+#include "support/string_console.h"
 #include "support/temp_directory.h"
 
 namespace dl {
@@ -81,7 +81,7 @@ Outcome run_refusing(const Setting& setting, long allowed, Refusal refusal) {
   board(disk);
   test::TempDirectory directory;
   Outcome outcome;
-  host::ScriptConsole device("CD\nf\nC\nD\nC\n", &outcome.transcript);
+  test::StringConsole device("CD\nf\nC\nD\nC\n", &outcome.transcript);
   Console console(device);
   host::FakePrinter printer;
   EndRecorder recorder;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "host/console/script_console.h"
 #include "main/run_listener.h"
 #include "services/console.h"
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
+#include "support/string_console.h"
 
 namespace dl {
 namespace {
@@ -29,7 +29,7 @@ struct Result {
 Result run(CatalogueKind kind, test::FakeDisk& disk, host::Printer& printer,
            const std::string& answers, const RunOptions& options = {}) {
   Result result;
-  host::ScriptConsole device(answers, &result.transcript);
+  test::StringConsole device(answers, &result.transcript);
   Console console(device);
   result.status = run_program(kind, disk, printer, console, options);
   return result;

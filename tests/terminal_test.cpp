@@ -1,104 +1,28 @@
 #include "host/console/terminal.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "base/failure.h"
-#include "host/console/line_console.h"
-#include "host/signals/break_notice.h"
 #include "services/console.h"
+#include "support/pseudo_terminal.h"
 
 namespace dl::host {
 namespace {
 
-// A pseudo-terminal of a given size; the test holds the terminal's side.
-class Pty : public ::testing::Test {
+// A terminal console on the pseudo-terminal.
+class Pty : public test::PseudoTerminal {
  protected:
-  void SetUp() override {
-    take_break_notice();
-    setenv("TERM", "tmux-256color", 1);
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    resize(25, 80);
-    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
-  }
-  void TearDown() override {
-    close(slave_);
-    close(master_);
-    take_break_notice();
-  }
-  void resize(int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
   std::unique_ptr<TerminalConsole> open_terminal(GlyphEncoding encoding = GlyphEncoding::utf8()) {
     return TerminalConsole::open({slave_, slave_, -1}, std::move(encoding));
   }
-  void type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // Typed bytes reach the program's side a moment later; waits until they
-  // have all arrived there, so that a key poll sees them.
-  void type_and_wait(const std::string& bytes) {
-    type(bytes);
-    for (int i = 0; i < 2000; ++i) {
-      int waiting = 0;
-      if (ioctl(slave_, FIONREAD, &waiting) == 0 && waiting >= static_cast<int>(bytes.size()))
-        return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "typed bytes never arrived";
-  }
-  // What the program sent to the terminal so far.
-  std::string shown() {
-    std::string bytes;
-    pollfd readable{master_, POLLIN, 0};
-    char buffer[4096];
-    while (poll(&readable, 1, 50) > 0) {
-      ssize_t count = read(master_, buffer, sizeof buffer);
-      if (count <= 0) break;
-      bytes.append(buffer, count);
-    }
-    return bytes;
-  }
-  // Collects what the program sends until `text` is among it, for up to 2 s.
-  std::string shown_until(const std::string& text) {
-    std::string bytes;
-    for (int i = 0; i < 40 && bytes.find(text) == std::string::npos; ++i) bytes += shown();
-    return bytes;
-  }
-  bool raw_now() {
-    termios now{};
-    tcgetattr(slave_, &now);
-    return (now.c_lflag & (ICANON | ECHO)) == 0;
-  }
-  bool modes_as_before() {
-    termios now{};
-    tcgetattr(slave_, &now);
-    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
-           now.c_lflag == before_.c_lflag && now.c_cflag == before_.c_cflag;
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  termios before_{};
 };
 
 TEST_F(Pty, RawWhileOpenAndRestoredAfter) {
@@ -246,9 +170,7 @@ TEST_F(Pty, NarrowedTerminalFoldsTheRows) {
   resize(25, 40);
   ::raise(SIGWINCH);
   console.line(std::string(45, 'a'));
-  std::string folded = shown();
-  EXPECT_NE(folded.find(std::string(45, 'a')), std::string::npos);
-  EXPECT_NE(folded.find("\x1b[1;24r"), std::string::npos);  // 12 rows of 2 fit in 25
+  EXPECT_NE(shown().find(std::string(45, 'a')), std::string::npos);
 }
 
 TEST_F(Pty, StopHandsTheTerminalBackAndContinueTakesItAgain) {
@@ -299,29 +221,6 @@ TEST_F(Pty, GlyphsInTheCodesetOfTheLocale) {
     unsigned char byte = static_cast<unsigned char>(c);
     EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << static_cast<int>(byte);
   }
-}
-
-// A terminal that cannot address its cursor: plain lines, raw keys, the
-// editor's changes shown on the row by backspaces.
-TEST_F(Pty, LineConsole) {
-  std::unique_ptr<LineConsole> line =
-      LineConsole::open({slave_, slave_, -1}, GlyphEncoding::utf8());
-  ASSERT_NE(line, nullptr);
-  termios raw{};
-  tcgetattr(slave_, &raw);
-  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
-  Console console(*line);
-  console.prepare();
-  console.line("BANNER");
-  type(
-      "AX\x7f"
-      "B\x1b[D\x1b[2~C\r");
-  EXPECT_EQ(console.prompted_input("P "), "ACB");
-  type_and_wait("f");
-  EXPECT_EQ(console.key_poll(), "f");
-  console.restore();
-  EXPECT_TRUE(modes_as_before());
-  EXPECT_EQ(shown(), "BANNER\r\nP AX\b \bB\bCB\r\n");
 }
 
 }  // namespace

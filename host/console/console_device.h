@@ -4,9 +4,8 @@
 //
 // The screen model (services/screen_model.h) decides what the screen holds and
 // tells the device what changed; the device shows it and supplies the keys.
+// Which device a run gets: console_factory.h.
 #pragma once
-
-#include <memory>
 
 namespace dl::host {
 
@@ -137,11 +136,5 @@ class ConsoleDevice : public ConsoleScreen {
   // terminal has one when standard output is not the terminal.
   virtual ConsoleScreen* transcript() { return nullptr; }
 };
-
-// Standard input a terminal: the dialogue runs on it (on /dev/tty when
-// standard output is not a terminal, which then gets the transcript), as a
-// full-screen console where terminfo knows how to address the cursor, else as
-// a line console. Standard input not a terminal: a script.
-std::unique_ptr<ConsoleDevice> open_console_device();
 
 }  // namespace dl::host

@@ -1,21 +1,13 @@
 #include "host/console/line_console.h"
 
 #include <sys/ioctl.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "host/console/terminal_signals.h"
-#include "host/signals/break_signal.h"
-#include "host/write_all.h"
 
 namespace dl::host {
-namespace {
-
-// Output is sent at the latest when this much has gathered.
-constexpr std::size_t kOutputChunk = 4096;
-
-}  // namespace
 
 std::unique_ptr<LineConsole> LineConsole::open(TerminalFds fds, GlyphEncoding encoding,
                                                std::unique_ptr<Transcript> transcript) {
@@ -28,25 +20,15 @@ std::unique_ptr<LineConsole> LineConsole::open(TerminalFds fds, GlyphEncoding en
   console->line_.assign(console->width_, ' ');
   // A fresh row for the shell's messages, after a suspend or a fatal signal.
   set_restore_bytes("\r\n");
-  if (!hold_terminal(fds.input)) {
-    console->fds_.owned = -1;  // still the caller's
-    return nullptr;
-  }
-  arm_break_signal();
-  console->active_ = true;
+  if (!console->terminal_.take({})) return nullptr;
   return console;
 }
 
 LineConsole::LineConsole(TerminalFds fds, GlyphEncoding encoding,
                          std::unique_ptr<Transcript> transcript)
-    : fds_(fds), encoding_(std::move(encoding)), transcript_(std::move(transcript)) {
-  keys_.emplace(fds_.input, std::vector<KeySequence>{}, encoding_);
-}
+    : terminal_(*this, fds, std::move(encoding), std::move(transcript)) {}
 
-LineConsole::~LineConsole() {
-  restore();
-  if (fds_.owned >= 0) close(fds_.owned);
-}
+LineConsole::~LineConsole() { restore(); }
 
 void LineConsole::new_line() {
   put("\n");  // CR LF on the terminal (ONLCR, terminal_signals.h)
@@ -59,13 +41,13 @@ void LineConsole::move_to(int row, int column) {
   if (row < row_) return;
   while (row_ < row) new_line();
   for (; column_ > column; --column_) put("\b");
-  for (; column_ < column; ++column_) put(encoding_.glyph(line_[column_ - 1]));
+  for (; column_ < column; ++column_) put(glyph(line_[column_ - 1]));
 }
 
 void LineConsole::cell_written(int row, int column, unsigned char byte) {
   if (row < row_) return;  // out of reach
   move_to(row, column);
-  put(encoding_.glyph(byte));
+  put(glyph(byte));
   line_[column - 1] = byte;
   ++column_;
 }
@@ -95,54 +77,19 @@ void LineConsole::cursor_moved(int row, int column) {
   }
 }
 
-void LineConsole::put(std::string_view bytes) {
-  output_.append(bytes);
-  if (output_.size() >= kOutputChunk) send();
-}
-
-void LineConsole::send() {
-  if (output_.empty()) return;
-  DeferredTerminalSignals deferred;
-  write_all(fds_.output, output_.data(), output_.size());
-  output_.clear();
-}
-
 void LineConsole::flush() {
-  if (!active_) return;
-  take_terminal_resized();  // a line console has no size to follow
-  if (take_terminal_resumed()) {
+  if (!terminal_.taken()) return;
+  // A line console has no size to follow.
+  if (terminal_.take_events().resumed) {
     // The shell has had the terminal: the row the cursor is on, again.
     put("\r");
     int shown = static_cast<int>(line_.size());
     while (shown > 0 && line_[shown - 1] == ' ') --shown;
-    for (int column = 1; column <= shown; ++column) put(encoding_.glyph(line_[column - 1]));
+    for (int column = 1; column <= shown; ++column) put(glyph(line_[column - 1]));
     column_ = shown + 1;
   }
   move_to(model_row_, model_column_);
-  send();
-}
-
-void LineConsole::before_wait() {
-  flush();
-  if (transcript_ != nullptr) transcript_->flush();
-}
-
-bool LineConsole::key_waiting() {
-  before_wait();
-  return keys_->waiting();
-}
-
-Key LineConsole::read_key(KeyRead read) {
-  return keys_->read(read, [this] { before_wait(); });
-}
-
-void LineConsole::restore() {
-  if (!active_) return;
-  if (transcript_ != nullptr) transcript_->flush();
-  send();
-  release_terminal();
-  disarm_break_signal();
-  active_ = false;
+  terminal_.send();
 }
 
 }  // namespace dl::host

@@ -16,14 +16,12 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/console/console_device.h"
 #include "host/console/glyph_encoding.h"
-#include "host/console/terminal.h"
-#include "host/console/terminal_keys.h"
+#include "host/console/taken_terminal.h"
 #include "host/console/transcript.h"
 
 namespace dl::host {
@@ -49,27 +47,22 @@ class LineConsole : public ConsoleDevice {
   void cursor_moved(int row, int column) override;
   void set_cursor_shape(CursorShape) override {}
 
-  bool key_waiting() override;
-  Key read_key(KeyRead read) override;
+  bool key_waiting() override { return terminal_.key_waiting(); }
+  Key read_key(KeyRead read) override { return terminal_.read_key(read); }
 
   void flush() override;
-  void restore() override;
-  ConsoleScreen* transcript() override { return transcript_.get(); }
+  void restore() override { terminal_.hand_back(); }
+  ConsoleScreen* transcript() override { return terminal_.transcript(); }
 
  private:
   LineConsole(TerminalFds fds, GlyphEncoding encoding, std::unique_ptr<Transcript> transcript);
   // The terminal's cursor to a column of its row, or down to a later row.
   void move_to(int row, int column);
   void new_line();
-  void put(std::string_view bytes);
-  void send();
-  void before_wait();
+  void put(std::string_view bytes) { terminal_.put(bytes); }
+  std::string_view glyph(unsigned char byte) const { return terminal_.encoding().glyph(byte); }
 
-  TerminalFds fds_;
-  GlyphEncoding encoding_;
-  std::unique_ptr<Transcript> transcript_;
-  std::optional<TerminalKeys> keys_;
-  bool active_ = false;
+  TakenTerminal terminal_;
   int width_ = 80;
 
   std::vector<unsigned char> line_;  // the cells of the terminal's row
@@ -78,7 +71,6 @@ class LineConsole : public ConsoleDevice {
   int model_row_ = 1;
   int model_column_ = 1;
   bool line_end_pending_ = false;
-  std::string output_;
 };
 
 }  // namespace dl::host

@@ -1,23 +1,17 @@
 #include "host/console/terminal.h"
 
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
 
 #include "host/console/terminal_signals.h"
 #include "host/console/terminfo.h"
-#include "host/signals/break_signal.h"
-#include "host/write_all.h"
 
 namespace dl::host {
 namespace {
 
 constexpr int kOutputRows = 24;
-constexpr int kModelRows = 25;
-// Output is sent at the latest when this much has gathered.
-constexpr std::size_t kOutputChunk = 4096;
 
 Key extended(int scan) { return Key{Key::Kind::Extended, scan}; }
 
@@ -29,7 +23,6 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(TerminalFds fds, GlyphEnc
   std::unique_ptr<TerminalConsole> terminal(
       new TerminalConsole(fds, std::move(encoding), std::move(transcript)));
   if (!terminal->start()) {
-    terminal->fds_.owned = -1;  // still the caller's
     terminfo_release();
     return nullptr;
   }
@@ -38,12 +31,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(TerminalFds fds, GlyphEnc
 
 TerminalConsole::TerminalConsole(TerminalFds fds, GlyphEncoding encoding,
                                  std::unique_ptr<Transcript> transcript)
-    : fds_(fds), encoding_(std::move(encoding)), transcript_(std::move(transcript)) {}
+    : terminal_(*this, fds, std::move(encoding), std::move(transcript)) {}
 
-TerminalConsole::~TerminalConsole() {
-  restore();
-  if (fds_.owned >= 0) close(fds_.owned);
-}
+TerminalConsole::~TerminalConsole() { restore(); }
 
 std::vector<KeySequence> TerminalConsole::terminal_keys() const {
   struct Capability {
@@ -97,7 +87,7 @@ bool TerminalConsole::start() {
   clear_ = terminfo_string("clear");
   if (home.empty() || clear_.empty()) return false;
 
-  region_ = !terminfo_string("csr", 0, 1).empty();
+  region_ = terminfo_string("csr", 0, 1).empty() ? ScrollRegion::None : ScrollRegion::Settable;
   scroll_up_ = terminfo_string("ind");
   if (scroll_up_.empty()) scroll_up_.assign(1, '\n');
   clear_line_ = terminfo_string("el");
@@ -113,16 +103,13 @@ bool TerminalConsole::start() {
   margins_on_ = terminfo_string("smam");
   autowrap_ = terminfo_flag("am");
   late_wrap_ = terminfo_flag("xenl");
-  keys_.emplace(fds_.input, terminal_keys(), encoding_);
 
   measure();
-  width_ = terminal_columns_ < 80 ? 40 : 80;
+  width_ = size_.columns < 80 ? 40 : 80;
   mirror_.assign(kOutputRows * width_, ' ');
   lay_out();
   prepare_restore_bytes();
-  if (!hold_terminal(fds_.input)) return false;
-  arm_break_signal();
-  active_ = true;
+  if (!terminal_.take(terminal_keys())) return false;
 
   put(taken_settings());
   real_row_ = -1;
@@ -132,55 +119,50 @@ bool TerminalConsole::start() {
 
 void TerminalConsole::measure() {
   winsize size{};
-  if (ioctl(fds_.output, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    terminal_rows_ = size.ws_row;
-    terminal_columns_ = size.ws_col;
+  if (ioctl(terminal_.output_fd(), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    size_.rows = size.ws_row;
+    size_.columns = size.ws_col;
     return;
   }
-  if (terminfo_number("lines") > 0) terminal_rows_ = terminfo_number("lines");
-  if (terminfo_number("cols") > 0) terminal_columns_ = terminfo_number("cols");
+  if (terminfo_number("lines") > 0) size_.rows = terminfo_number("lines");
+  if (terminfo_number("cols") > 0) size_.columns = terminfo_number("cols");
 }
 
 void TerminalConsole::lay_out() {
-  fold_ = (width_ + terminal_columns_ - 1) / terminal_columns_;
-  int fitting = std::max(1, terminal_rows_ / fold_);
-  view_rows_ = std::min(fitting, kOutputRows);
-  // Without a scroll region only the terminal's bottom row scrolls the output
-  // area alone: the window, and row 25 below it when it fits, sit at the bottom.
-  offset_ = region_ ? 0 : std::max(0, terminal_rows_ - std::min(fitting, kModelRows) * fold_);
-  top_ = std::clamp(top_, 1, kOutputRows - view_rows_ + 1);
+  layout_ = lay_out_screen(size_, width_, region_);
+  top_ = std::clamp(top_, 1, kOutputRows - layout_.view_rows + 1);
   if (model_row_ < top_) top_ = model_row_;
-  if (model_row_ >= top_ + view_rows_) top_ = model_row_ - view_rows_ + 1;
+  if (model_row_ >= top_ + layout_.view_rows) top_ = model_row_ - layout_.view_rows + 1;
 }
 
 std::string TerminalConsole::taken_settings() const {
   // A folded row needs the terminal's own wrap; an unfolded one is safer
   // without it, so that the last column can be written.
-  std::string settings = keypad_on_ + (fold_ > 1 ? margins_on_ : margins_off_);
+  std::string settings = keypad_on_ + (layout_.fold > 1 ? margins_on_ : margins_off_);
   switch (shape_) {
     case CursorShape::Hidden: settings += hide_; break;
     case CursorShape::Normal: settings += show_; break;
     case CursorShape::Tall: settings += tall_; break;
   }
-  if (region_) settings += terminfo_string("csr", offset_, scroll_bottom());
+  if (region_ == ScrollRegion::Settable)
+    settings += terminfo_string("csr", layout_.offset, layout_.scroll_bottom);
   return settings;
 }
 
 void TerminalConsole::prepare_restore_bytes() {
   // The cursor is kept where it stands, then goes to a fresh row for the shell.
   set_restore_bytes(keypad_off_ + terminfo_string("sc") +
-                    terminfo_string("csr", 0, terminal_rows_ - 1) + terminfo_string("rc") + show_ +
+                    terminfo_string("csr", 0, size_.rows - 1) + terminfo_string("rc") + show_ +
                     margins_on_ + "\r\n");
 }
 
 void TerminalConsole::follow_events() {
-  bool resized = take_terminal_resized();
-  bool resumed = take_terminal_resumed();
-  if (!resized && !resumed) return;
+  TerminalEvents events = terminal_.take_events();
+  if (!events.resized && !events.resumed) return;
   // What was composed for the terminal as it was goes first; the redraw then
   // puts every cell right.
-  send();
-  if (resized) {
+  terminal_.send();
+  if (events.resized) {
     measure();
     lay_out();
     prepare_restore_bytes();
@@ -196,24 +178,19 @@ unsigned char& TerminalConsole::mirror(int row, int column) {
 
 int TerminalConsole::terminal_row(int row, int column) const {
   int shown = row - top_;
-  if (shown < 0 || shown >= view_rows_) return -1;
-  int at = offset_ + shown * fold_ + (column - 1) / terminal_columns_;
-  return at < terminal_rows_ ? at : -1;
+  if (shown < 0 || shown >= layout_.view_rows) return -1;
+  int at = layout_.offset + shown * layout_.fold + (column - 1) / size_.columns;
+  return at < size_.rows ? at : -1;
 }
 
-int TerminalConsole::terminal_column(int column) const { return (column - 1) % terminal_columns_; }
-
-int TerminalConsole::scroll_bottom() const {
-  if (!region_) return terminal_rows_ - 1;
-  return std::min(offset_ + view_rows_ * fold_, terminal_rows_) - 1;
-}
+int TerminalConsole::terminal_column(int column) const { return (column - 1) % size_.columns; }
 
 // Where the terminal wraps at once, the last cell of the scrolling area would
 // scroll it.
 bool TerminalConsole::unsafe_cell(int row, int column) const {
-  bool margins_off = fold_ == 1 && !margins_off_.empty();
+  bool margins_off = layout_.fold == 1 && !margins_off_.empty();
   bool safe = margins_off || late_wrap_ || !autowrap_;
-  return !safe && row == scroll_bottom() && column == terminal_columns_ - 1;
+  return !safe && row == layout_.scroll_bottom && column == size_.columns - 1;
 }
 
 void TerminalConsole::move_to(int row, int column) {
@@ -231,12 +208,12 @@ void TerminalConsole::draw_cell(int row, int column) {
   if (unsafe_cell(at_row, at_column)) return;
   if (!(wrap_next_ && at_row == wrap_row_ && at_column == 0)) move_to(at_row, at_column);
   wrap_next_ = false;
-  put(encoding_.glyph(mirror(row, column)));
+  put(terminal_.encoding().glyph(mirror(row, column)));
   real_row_ = at_row;
   real_column_ = at_column + 1;
-  if (real_column_ == terminal_columns_) {
+  if (real_column_ == size_.columns) {
     real_row_ = real_column_ = -1;
-    if (fold_ > 1 && autowrap_ && column < width_) {
+    if (layout_.fold > 1 && autowrap_ && column < width_) {
       wrap_next_ = true;
       wrap_row_ = at_row + 1;
     }
@@ -248,31 +225,31 @@ void TerminalConsole::draw_cell(int row, int column) {
 // whole, so that the terminal marks it as one wrapped line.
 void TerminalConsole::draw_row(int row) {
   int last = width_;
-  if (fold_ == 1 && !clear_line_.empty()) {
+  if (layout_.fold == 1 && !clear_line_.empty()) {
     while (last >= 1 && mirror(row, last) == ' ') --last;
   }
   for (int column = 1; column <= last; ++column) draw_cell(row, column);
   int end_row = terminal_row(row, std::max(last, 1));
   int rest = last == 0 ? 0 : terminal_column(last) + 1;
-  if (end_row < 0 || clear_line_.empty() || rest >= terminal_columns_) return;
+  if (end_row < 0 || clear_line_.empty() || rest >= size_.columns) return;
   move_to(end_row, rest);
   put(clear_line_);
 }
 
 void TerminalConsole::redraw() {
-  for (int row = 0; row < offset_; ++row) {
+  for (int row = 0; row < layout_.offset; ++row) {
     move_to(row, 0);
     put(clear_line_);
   }
-  for (int row = top_; row < top_ + view_rows_; ++row) draw_row(row);
-  int below = offset_ + view_rows_ * fold_;
-  if (below >= terminal_rows_) return;
+  for (int row = top_; row < top_ + layout_.view_rows; ++row) draw_row(row);
+  int below = layout_.offset + layout_.view_rows * layout_.fold;
+  if (below >= size_.rows) return;
   if (!clear_below_.empty()) {
     move_to(below, 0);
     put(clear_below_);
     return;
   }
-  for (int row = below; row < terminal_rows_; ++row) {
+  for (int row = below; row < size_.rows; ++row) {
     move_to(row, 0);
     put(clear_line_);
   }
@@ -290,15 +267,16 @@ void TerminalConsole::scrolled() {
   mirror_.erase(mirror_.begin(), mirror_.begin() + width_);
   mirror_.insert(mirror_.end(), width_, ' ');
   // The new row 24 is blank, as the terminal makes the row it scrolls in.
-  bool at_bottom = top_ + view_rows_ - 1 == kOutputRows;
+  bool at_bottom = top_ + layout_.view_rows - 1 == kOutputRows;
   shift_window(1, at_bottom ? 0 : 1);
 }
 
 void TerminalConsole::shift_window(int rows, int drawn) {
-  move_to(scroll_bottom(), 0);
-  for (int i = 0; i < rows * fold_; ++i) put(scroll_up_);
+  move_to(layout_.scroll_bottom, 0);
+  for (int i = 0; i < rows * layout_.fold; ++i) put(scroll_up_);
   real_row_ = real_column_ = -1;
-  for (int row = top_ + view_rows_ - drawn; row < top_ + view_rows_; ++row) draw_row(row);
+  for (int row = top_ + layout_.view_rows - drawn; row < top_ + layout_.view_rows; ++row)
+    draw_row(row);
 }
 
 void TerminalConsole::cleared() {
@@ -320,10 +298,10 @@ void TerminalConsole::cursor_moved(int row, int column) {
   if (row < top_) {
     top_ = row;
     redraw();
-  } else if (row >= top_ + view_rows_) {
-    int rows = row - (top_ + view_rows_ - 1);
+  } else if (row >= top_ + layout_.view_rows) {
+    int rows = row - (top_ + layout_.view_rows - 1);
     top_ += rows;
-    if (rows < view_rows_) {
+    if (rows < layout_.view_rows) {
       shift_window(rows, rows);
     } else {
       redraw();
@@ -347,56 +325,26 @@ void TerminalConsole::set_cursor_shape(CursorShape shape) {
 
 void TerminalConsole::place_cursor() {
   int row = terminal_row(model_row_, model_column_);
-  move_to(row < 0 ? terminal_rows_ - 1 : row, terminal_column(model_column_));
-}
-
-void TerminalConsole::put(std::string_view bytes) {
-  output_.append(bytes);
-  if (output_.size() >= kOutputChunk) send();
-}
-
-void TerminalConsole::send() {
-  if (output_.empty()) return;
-  // A terminal that is gone shows nothing any more; the run goes on.
-  DeferredTerminalSignals deferred;
-  write_all(fds_.output, output_.data(), output_.size());
-  output_.clear();
+  move_to(row < 0 ? size_.rows - 1 : row, terminal_column(model_column_));
 }
 
 void TerminalConsole::flush() {
-  if (!active_) return;
+  if (!terminal_.taken()) return;
   follow_events();
   place_cursor();
-  send();
-}
-
-void TerminalConsole::before_wait() {
-  flush();
-  if (transcript_ != nullptr) transcript_->flush();
-}
-
-bool TerminalConsole::key_waiting() {
-  before_wait();
-  return keys_->waiting();
-}
-
-Key TerminalConsole::read_key(KeyRead read) {
-  return keys_->read(read, [this] { before_wait(); });
+  terminal_.send();
 }
 
 void TerminalConsole::restore() {
-  if (!active_) return;
-  if (transcript_ != nullptr) transcript_->flush();
-  place_cursor();
-  put(keypad_off_ + terminfo_string("csr", 0, terminal_rows_ - 1));
-  real_row_ = real_column_ = -1;
-  place_cursor();
-  put(show_ + margins_on_);
-  send();
-  release_terminal();
-  disarm_break_signal();
+  if (!terminal_.taken()) return;
+  terminal_.hand_back([this] {
+    place_cursor();
+    put(keypad_off_ + terminfo_string("csr", 0, size_.rows - 1));
+    real_row_ = real_column_ = -1;
+    place_cursor();
+    put(show_ + margins_on_);
+  });
   terminfo_release();
-  active_ = false;
 }
 
 }  // namespace dl::host

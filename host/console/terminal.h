@@ -7,21 +7,7 @@
 // every line end and whenever 4 KB have gathered, so it is seen at once and
 // never piles up.
 //
-// How the W by 25 screen (W 80, or 40 when the terminal is narrower than 80 at
-// start; fixed for the run) sits on the terminal:
-//   25 rows or more   model rows 1-25 on terminal rows 1-25; rows 1-24 are the
-//                     scroll region, so row 25 and the rows below stay blank
-//   24 rows or fewer  row 25 (always blank) is not shown; the output area is
-//                     seen through the terminal's rows, a window that follows
-//                     the cursor, scrolling down and redrawn to go up
-//   fewer than W columns  each model row is folded over as many terminal rows
-//                     as it needs, written with automatic margins so that the
-//                     terminal joins them again in its history; fewer model
-//                     rows fit, and they are seen through the same window as
-//                     on a short terminal
-//   no scroll region  (csr) the output area scrolls by line feeds on the
-//                     terminal's bottom row, which is row 25 (blank): on a
-//                     taller terminal the screen sits on its bottom 25 rows
+// How the W by 25 screen sits on a terminal of any size: terminal_layout.h.
 // A resize (SIGWINCH) is followed at the next output or wait for a key: the
 // scroll region and the cursor are set for the new size and the screen is
 // redrawn from the model. SIGTSTP, and Ctrl-Z typed, hand the terminal back
@@ -35,23 +21,18 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/console/console_device.h"
 #include "host/console/glyph_encoding.h"
-#include "host/console/terminal_keys.h"
+#include "host/console/key_decoder.h"
+#include "host/console/taken_terminal.h"
+#include "host/console/terminal_layout.h"
 #include "host/console/transcript.h"
 
 namespace dl::host {
-
-// The terminal's descriptors; `owned` is closed with the console (/dev/tty).
-struct TerminalFds {
-  int input = -1;
-  int output = -1;
-  int owned = -1;
-};
 
 class TerminalConsole : public ConsoleDevice {
  public:
@@ -75,12 +56,12 @@ class TerminalConsole : public ConsoleDevice {
   void cursor_moved(int row, int column) override;
   void set_cursor_shape(CursorShape shape) override;
 
-  bool key_waiting() override;
-  Key read_key(KeyRead read) override;
+  bool key_waiting() override { return terminal_.key_waiting(); }
+  Key read_key(KeyRead read) override { return terminal_.read_key(read); }
 
   void flush() override;
   void restore() override;
-  ConsoleScreen* transcript() override { return transcript_.get(); }
+  ConsoleScreen* transcript() override { return terminal_.transcript(); }
 
  private:
   TerminalConsole(TerminalFds fds, GlyphEncoding encoding, std::unique_ptr<Transcript> transcript);
@@ -89,7 +70,8 @@ class TerminalConsole : public ConsoleDevice {
 
   // The terminal's size, from the terminal or else from terminfo.
   void measure();
-  // Where the model sits on the terminal of the measured size.
+  // Where the model sits on the terminal of the measured size, and the window
+  // kept around the cursor.
   void lay_out();
   // The terminal's settings while the console has it: keypad, margins,
   // cursor shape, scroll region.
@@ -106,8 +88,6 @@ class TerminalConsole : public ConsoleDevice {
   int terminal_row(int row, int column) const;
   // The terminal column (from 0) of a model column.
   int terminal_column(int column) const;
-  // The terminal row whose line feed scrolls the output area.
-  int scroll_bottom() const;
   bool unsafe_cell(int terminal_row, int terminal_column) const;
   void draw_cell(int row, int column);
   void draw_row(int row);
@@ -119,24 +99,15 @@ class TerminalConsole : public ConsoleDevice {
   // The terminal's cursor to a terminal row and column, from 0.
   void move_to(int row, int column);
   void place_cursor();
-  void put(std::string_view bytes);
-  void send();
-  void before_wait();
+  void put(std::string_view bytes) { terminal_.put(bytes); }
 
-  TerminalFds fds_;
-  GlyphEncoding encoding_;
-  std::unique_ptr<Transcript> transcript_;
-  std::optional<TerminalKeys> keys_;
-  bool active_ = false;
+  TakenTerminal terminal_;
 
-  int terminal_rows_ = 24;
-  int terminal_columns_ = 80;
+  TerminalSize size_;
   int width_ = 80;
-  int fold_ = 1;        // terminal rows a model row takes
-  int view_rows_ = 24;  // rows of the output area the terminal shows
-  int top_ = 1;         // the model row on the window's first row
-  int offset_ = 0;      // the terminal row of the window's first row
-  bool region_ = false;
+  ScrollRegion region_ = ScrollRegion::None;
+  TerminalLayout layout_;
+  int top_ = 1;             // the model row on the window's first row
   bool autowrap_ = true;    // am: writing the last column moves to the next row
   bool late_wrap_ = false;  // xenl: ... only when the next character comes
 
@@ -154,7 +125,6 @@ class TerminalConsole : public ConsoleDevice {
   std::string margins_on_;
 
   std::vector<unsigned char> mirror_;
-  std::string output_;
   int model_row_ = 1;
   int model_column_ = 1;
   int real_row_ = -1;  // where the terminal's cursor is; -1 when not known

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "host/write_all.h"
+#include "host/console/write_waiting.h"
 
 namespace dl::host {
 namespace {
@@ -18,23 +18,12 @@ Transcript::Transcript(int output_fd)
       every_line_(isatty(output_fd)),
       last_send_(std::chrono::steady_clock::now()) {}
 
-Transcript::Transcript(std::string* sink) : sink_(sink), encoding_(GlyphEncoding::utf8()) {}
-
 void Transcript::cell_written(int, int, unsigned char byte) {
-  std::string_view glyph = encoding_.glyph(byte);
-  if (sink_ != nullptr) {
-    sink_->append(glyph);
-    return;
-  }
-  output_.append(glyph);
+  output_.append(encoding_.glyph(byte));
   if (output_.size() >= kOutputChunk) send();
 }
 
 void Transcript::line_ended() {
-  if (sink_ != nullptr) {
-    sink_->push_back('\n');
-    return;
-  }
   output_.push_back('\n');
   if (every_line_ || output_.size() >= kOutputChunk ||
       std::chrono::steady_clock::now() - last_send_ >= kLineEndPause) {
@@ -47,7 +36,7 @@ void Transcript::flush() {
 }
 
 void Transcript::send() {
-  if (!broken_ && !write_all(output_fd_, output_.data(), output_.size())) broken_ = true;
+  if (!broken_ && !write_waiting(output_fd_, output_)) broken_ = true;
   output_.clear();
   last_send_ = std::chrono::steady_clock::now();
 }

@@ -24,8 +24,6 @@ class Transcript : public ConsoleScreen {
  public:
   // Written to `output_fd`.
   explicit Transcript(int output_fd);
-  // Appended to `*sink`, for tests.
-  explicit Transcript(std::string* sink);
 
   int width() const override { return 80; }
   Echo echo() const override { return Echo::FinalLine; }
@@ -43,8 +41,7 @@ class Transcript : public ConsoleScreen {
  private:
   void send();
 
-  int output_fd_ = -1;
-  std::string* sink_ = nullptr;
+  int output_fd_;
   GlyphEncoding encoding_;
   bool every_line_ = false;
   bool broken_ = false;

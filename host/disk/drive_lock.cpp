@@ -21,16 +21,16 @@ DriveLock::DriveLock(const std::string& drive_path) {
     std::free(resolved);
   }
   // O_NONBLOCK: a FIFO put in an image's place does not hold the open up.
-  fd_ =
-      ::open(where_.c_str(), O_RDONLY | (image ? O_NONBLOCK : O_DIRECTORY) | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) {
+  fd_ = system::Fd(
+      ::open(where_.c_str(), O_RDONLY | (image ? O_NONBLOCK : O_DIRECTORY) | O_CLOEXEC | O_NOCTTY));
+  if (!fd_.is_open()) {
     state_ = errno == ENOENT || errno == ENOTDIR ? State::Missing : State::NotLocked;
     reason_ = std::strerror(errno);
     return;
   }
   int locked = -1;
   do {
-    locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+    locked = ::flock(fd_.get(), LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   if (locked == 0) {
     state_ = State::Held;
@@ -39,10 +39,6 @@ DriveLock::DriveLock(const std::string& drive_path) {
   } else {
     reason_ = std::strerror(errno);
   }
-}
-
-DriveLock::~DriveLock() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace dl::host

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "host/system.h"
+
 namespace dl::host {
 
 class DriveLock {
@@ -24,7 +26,6 @@ class DriveLock {
   // `drive_path` as the drive map holds it: a directory, an image, or an
   // image with a selector after an "@" (fat/image_location.h).
   explicit DriveLock(const std::string& drive_path);
-  ~DriveLock();
   DriveLock(const DriveLock&) = delete;
   DriveLock& operator=(const DriveLock&) = delete;
 
@@ -36,7 +37,7 @@ class DriveLock {
   const std::string& reason() const { return reason_; }
 
  private:
-  int fd_ = -1;
+  system::Fd fd_;
   State state_ = State::NotLocked;
   std::string where_;
   std::string reason_;

@@ -6,23 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "host/system.h"
 
 namespace dl::host {
 namespace {
-
-// Every byte, or the errno of the write that failed.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return EIO;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 // Gives the new file the permission bits of the regular file `old` it
 // replaces, if any, and, run as root, its owner and group (nobody else may
@@ -58,10 +47,12 @@ std::unique_ptr<ReplacingFile> ReplacingFile::begin(const std::string& path, std
       temporary += std::to_string(attempt);
     }
     temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      std::unique_ptr<ReplacingFile> file(new ReplacingFile(path, temporary, fd));
-      if (int failed = keep_owner_and_mode(fd, old_file)) {
+    system::Fd fd(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.is_open()) {
+      const int made = fd.get();
+      std::unique_ptr<ReplacingFile> file(new ReplacingFile(path, temporary, std::move(fd)));
+      if (int failed = keep_owner_and_mode(made, old_file)) {
         error = std::strerror(failed);
         return nullptr;
       }
@@ -76,12 +67,12 @@ std::unique_ptr<ReplacingFile> ReplacingFile::begin(const std::string& path, std
   return nullptr;
 }
 
-ReplacingFile::ReplacingFile(std::string path, std::string temporary_path, int fd)
-    : path_(std::move(path)), temporary_path_(std::move(temporary_path)), fd_(fd) {}
+ReplacingFile::ReplacingFile(std::string path, std::string temporary_path, system::Fd fd)
+    : path_(std::move(path)), temporary_path_(std::move(temporary_path)), fd_(std::move(fd)) {}
 
 ReplacingFile::~ReplacingFile() {
   if (committed_) return;
-  ::close(fd_);
+  fd_.close();
   ::unlink(temporary_path_.c_str());
 }
 
@@ -90,11 +81,13 @@ int ReplacingFile::commit(const std::string_view* pieces, std::size_t count) noe
   committed_ = 1;
   int saved_errno = errno;  // a signal handler leaves errno as it found it
   int error = 0;
-  for (std::size_t i = 0; i < count && error == 0; ++i) error = write_all(fd_, pieces[i]);
+  for (std::size_t i = 0; i < count && error == 0; ++i) {
+    error = system::write_whole(fd_.get(), pieces[i].data(), pieces[i].size());
+  }
   // On the disk before it takes the old file's place, so that a crash leaves
   // the old file or the whole new one.
-  if (error == 0 && ::fsync(fd_) != 0) error = errno;
-  if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error == 0 && ::fsync(fd_.get()) != 0) error = errno;
+  if (int closed = fd_.close(); error == 0) error = closed;
   if (error == 0 && ::rename(temporary_path_.c_str(), path_.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(temporary_path_.c_str());
   errno = saved_errno;

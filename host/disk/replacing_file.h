@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/system.h"
+
 namespace dl::host {
 
 class ReplacingFile {
@@ -33,17 +35,17 @@ class ReplacingFile {
   // is the only one: later calls give EALREADY and do nothing.
   //
   // Async-signal-safe, for a cleanup on a signal: it allocates nothing and
-  // calls only write, fsync, close, rename and unlink.
+  // calls only write, fsync, close, rename and unlink (system.h).
   int commit(const std::string_view* pieces, std::size_t count) noexcept;
 
   const std::string& path() const { return path_; }
 
  private:
-  ReplacingFile(std::string path, std::string temporary_path, int fd);
+  ReplacingFile(std::string path, std::string temporary_path, system::Fd fd);
 
   const std::string path_;
   const std::string temporary_path_;
-  int fd_;
+  system::Fd fd_;
   volatile sig_atomic_t committed_ = 0;
 };
 

@@ -1,11 +1,12 @@
 #include "host/printer/deadline_write.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <thread>
+
+#include "host/system.h"
 
 namespace dl::host {
 
@@ -39,13 +40,10 @@ WriteResult write_byte_before(int fd, std::uint8_t byte, Deadline deadline) {
   ignore_broken_pipe_signal();
   bool poll_said_ready = false;
   for (;;) {
-    const ssize_t written = ::write(fd, &byte, 1);
-    if (written == 1) return {WriteOutcome::Taken, 0};
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      return {WriteOutcome::Failed, errno};
-    }
-    // Full (or a write of 0 bytes, taken as full).
+    const int error = system::write_whole(fd, &byte, 1);
+    if (error == 0) return {WriteOutcome::Taken, 0};
+    if (error != EAGAIN && error != EWOULDBLOCK) return {WriteOutcome::Failed, error};
+    // Full.
     if (milliseconds_until(deadline) == 0) return {WriteOutcome::TimedOut, 0};
     if (poll_said_ready) pause_before(deadline, kRetryPause);
     pollfd entry{fd, POLLOUT, 0};

@@ -34,31 +34,29 @@ void add(PrinterStatus& status, const PrinterStatus& more) {
 DevicePrinter::DevicePrinter(std::string path, double timeout_seconds)
     : path_(std::move(path)), timeout_seconds_(timeout_seconds) {}
 
-DevicePrinter::~DevicePrinter() {
-  if (fd_ >= 0) ::close(fd_);
-}
+DevicePrinter::~DevicePrinter() = default;
 
 void DevicePrinter::initialise() {
-  if (finished_ || fd_ >= 0) return;
+  if (finished_ || fd_.is_open()) return;
   struct stat info {};
   if (::stat(path_.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return;
-  const int fd = ::open(path_.c_str(), kOpenFlags);
+  system::Fd fd(::open(path_.c_str(), kOpenFlags));
   // A device that cannot be opened now is tried again, and reported, at the
   // first byte.
-  if (fd < 0) return;
-  adopt(fd);
-  if (parallel_port_) ::ioctl(fd_, LPRESET, 0);
+  if (!fd.is_open()) return;
+  adopt(std::move(fd));
+  if (parallel_port_) ::ioctl(fd_.get(), LPRESET, 0);
 }
 
 PrinterStatus DevicePrinter::send(std::uint8_t byte) {
   assert(!finished_);
   const Deadline deadline = deadline_after(timeout_seconds_);
-  if (fd_ < 0) {
+  if (!fd_.is_open()) {
     const PrinterStatus opened = open_path(deadline);
-    if (fd_ < 0) return opened;
+    if (!fd_.is_open()) return opened;
   }
   PrinterStatus status;
-  const WriteResult result = write_byte_before(fd_, byte, deadline);
+  const WriteResult result = write_byte_before(fd_.get(), byte, deadline);
   if (result.outcome == WriteOutcome::TimedOut) status.timeout = true;
   if (result.outcome == WriteOutcome::Failed) {
     status.io_error = true;
@@ -67,7 +65,7 @@ PrinterStatus DevicePrinter::send(std::uint8_t byte) {
   }
   if (parallel_port_) {
     int port_status = 0;
-    if (::ioctl(fd_, LPGETSTATUS, &port_status) == 0) {
+    if (::ioctl(fd_.get(), LPGETSTATUS, &port_status) == 0) {
       add(status, printer_status_from_port(port_status));
     } else {
       status.io_error = true;
@@ -79,21 +77,18 @@ PrinterStatus DevicePrinter::send(std::uint8_t byte) {
 PrinterStatus DevicePrinter::finish() {
   if (finished_) return {};
   finished_ = true;
-  if (fd_ < 0) return {};
-  const int closed = ::close(fd_);
-  fd_ = -1;
-  // After EINTR the descriptor is gone on Linux; only other errors mean lost
-  // bytes.
-  if (closed != 0 && errno != EINTR) return io_error_status();
+  if (!fd_.is_open()) return {};
+  // Only a failure of the close itself means lost bytes.
+  if (fd_.close() != 0) return io_error_status();
   return {};
 }
 
 PrinterStatus DevicePrinter::open_path(Deadline deadline) {
   const int flags = kOpenFlags | O_TRUNC | (is_under_dev(path_) ? 0 : O_CREAT);
   for (;;) {
-    const int fd = ::open(path_.c_str(), flags, 0666);
-    if (fd >= 0) {
-      adopt(fd);
+    system::Fd fd(::open(path_.c_str(), flags, 0666));
+    if (fd.is_open()) {
+      adopt(std::move(fd));
       return {};
     }
     if (errno == EINTR) continue;
@@ -107,12 +102,12 @@ PrinterStatus DevicePrinter::open_path(Deadline deadline) {
   }
 }
 
-void DevicePrinter::adopt(int fd) {
-  fd_ = fd;
+void DevicePrinter::adopt(system::Fd fd) {
+  fd_ = std::move(fd);
   struct stat info {};
   int port_status = 0;
-  parallel_port_ = ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) &&
-                   ::ioctl(fd, LPGETSTATUS, &port_status) == 0;
+  parallel_port_ = ::fstat(fd_.get(), &info) == 0 && S_ISCHR(info.st_mode) &&
+                   ::ioctl(fd_.get(), LPGETSTATUS, &port_status) == 0;
 }
 
 }  // namespace dl::host

@@ -27,6 +27,7 @@
 
 #include "host/printer/deadline_write.h"
 #include "host/printer/printer.h"
+#include "host/system.h"
 
 namespace dl::host {
 
@@ -47,13 +48,13 @@ class DevicePrinter final : public Printer {
 
  private:
   // Opens the path, retrying a FIFO without reader until `deadline`. On
-  // failure fd_ stays -1 and the status says why.
+  // failure fd_ stays closed and the status says why.
   PrinterStatus open_path(Deadline deadline);
-  void adopt(int fd);
+  void adopt(system::Fd fd);
 
   std::string path_;
   double timeout_seconds_;
-  int fd_ = -1;
+  system::Fd fd_;
   bool parallel_port_ = false;
   bool finished_ = false;
 };

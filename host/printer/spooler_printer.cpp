@@ -39,12 +39,10 @@ bool has_ended(pid_t child) {
 
 // Moves `fd` to a number above 2 with close-on-exec, so that dup2() onto the
 // child's 0 always makes a new descriptor, even when our own standard input
-// was closed and the pipe got 0.
-int above_standard(int fd) {
-  if (fd > 2) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  ::close(fd);
-  return moved;
+// was closed and the pipe got 0. The number below 3 is closed.
+system::Fd above_standard(system::Fd fd) {
+  if (fd.get() > 2) return fd;
+  return system::Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3));
 }
 
 // The child's signal state: every disposition default (an ignored SIGPIPE
@@ -107,8 +105,8 @@ SpoolerPrinter::~SpoolerPrinter() { finish(); }
 PrinterStatus SpoolerPrinter::send(std::uint8_t byte) {
   assert(!finished_);
   if (!started_) start();
-  if (pipe_ < 0) return io_error_status();
-  const WriteResult result = write_byte_before(pipe_, byte, deadline_after(timeout_seconds_));
+  if (!pipe_.is_open()) return io_error_status();
+  const WriteResult result = write_byte_before(pipe_.get(), byte, deadline_after(timeout_seconds_));
   PrinterStatus status;
   status.timeout = result.outcome == WriteOutcome::TimedOut;
   status.io_error = result.outcome == WriteOutcome::Failed;
@@ -118,10 +116,7 @@ PrinterStatus SpoolerPrinter::send(std::uint8_t byte) {
 PrinterStatus SpoolerPrinter::finish() {
   if (finished_) return {};
   finished_ = true;
-  if (pipe_ >= 0) {
-    ::close(pipe_);
-    pipe_ = -1;
-  }
+  pipe_.close();
   if (child_ < 0) return {};
   const Deadline deadline = deadline_after(timeout_seconds_);
   for (;;) {
@@ -151,19 +146,15 @@ void SpoolerPrinter::start() {
   started_ = true;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return;
-  const int input = above_standard(ends[0]);
-  const int output = above_standard(ends[1]);
+  const system::Fd input = above_standard(system::Fd(ends[0]));
+  system::Fd output = above_standard(system::Fd(ends[1]));
   pid_t child = -1;
-  if (input >= 0 && output >= 0 && ::fcntl(output, F_SETFL, O_NONBLOCK) == 0) {
-    child = spawn_shell(command_, input, directory_);
+  if (input.is_open() && output.is_open() && ::fcntl(output.get(), F_SETFL, O_NONBLOCK) == 0) {
+    child = spawn_shell(command_, input.get(), directory_);
   }
-  if (input >= 0) ::close(input);
-  if (child < 0) {
-    if (output >= 0) ::close(output);
-    return;
-  }
+  if (child < 0) return;
   child_ = child;
-  pipe_ = output;
+  pipe_ = std::move(output);
   group_ = child;  // the child leads a process group of its own
   signal_slot_ = add_fatal_cleanup(pass_on_signal, this);
 }

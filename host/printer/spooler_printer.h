@@ -31,6 +31,7 @@
 #include <string>
 
 #include "host/printer/printer.h"
+#include "host/system.h"
 
 namespace dl::host {
 
@@ -50,7 +51,7 @@ class SpoolerPrinter final : public Printer {
   PrinterStatus finish() override;
 
  private:
-  // Starts the command; on failure pipe_ stays -1.
+  // Starts the command; on failure pipe_ stays closed.
   void start();
   // The command has had its time: its whole process group is ended.
   void stop_group();
@@ -63,7 +64,7 @@ class SpoolerPrinter final : public Printer {
   double timeout_seconds_;
   bool started_ = false;
   bool finished_ = false;
-  int pipe_ = -1;  // the writing end, non-blocking
+  system::Fd pipe_;  // the writing end, non-blocking
   pid_t child_ = -1;
   // The child's process group, for the signal handler; 0 when there is none.
   volatile sig_atomic_t group_ = 0;

@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cassert>
-#include <cerrno>
 #include <cstring>
 
 #include "host/signals/fatal_signals.h"
+#include "host/system.h"
 
 namespace dl::host {
 
@@ -35,15 +35,8 @@ void SignalTail::write_out(int, void* context) {
   if (current < 0) return;
   std::atomic_signal_fence(std::memory_order_acquire);
   const Image& image = tail.images_[current];
-  std::size_t done = 0;
-  while (done < image.count) {
-    const ssize_t put = ::pwrite(tail.fd_, image.bytes + done, image.count - done,
-                                 static_cast<off_t>(image.offset + done));
-    if (put < 0 && errno == EINTR) continue;
-    // Nothing more can be done for the file: the process is ending.
-    if (put <= 0) return;
-    done += static_cast<std::size_t>(put);
-  }
+  // Nothing more can be done for the file when it fails: the process is ending.
+  if (system::pwrite_whole(tail.fd_, image.bytes, image.count, image.offset) != 0) return;
   // Nothing may follow the image, however far the file had grown.
   if (::ftruncate(tail.fd_, static_cast<off_t>(image.offset + image.count)) != 0) return;
 }

@@ -21,13 +21,15 @@ cases=(
   "host/printer/spooler_printer.cpp|host/disk/disk.h|no"
   "host/signals/held_signals.cpp|host/disk/disk.h|no"
   "host/disk/fat/fat_file.cpp|host/console/console_device.h|no"
-  "host/write_all.cpp|host/signals/held_signals.h|no"
+  "host/memory_reserve.cpp|host/signals/held_signals.h|no"
+  "host/system.cpp|host/disk/disk.h|no"
   "base/failure.cpp|host/disk/disk.h|no"
   "host/signals/held_signals.cpp|services/console.h|no"
   "services/console.cpp|scan/find_file.h|no"
   "host/disk/fat/fat_file.cpp|host/disk/drive_map.h|yes"
   "host/console/terminal.cpp|host/signals/held_signals.h|yes"
-  "host/printer/spooler_printer.cpp|host/write_all.h|yes"
+  "host/printer/spooler_printer.cpp|host/memory_reserve.h|yes"
+  "host/signals/signal_tail.cpp|host/system.h|yes"
   "services/console.cpp|host/disk/disk.h|yes"
 )
 for case in "${cases[@]}"; do

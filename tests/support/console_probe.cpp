@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "base/failure.h"
-#include "host/console/console_device.h"
+#include "host/console/console_factory.h"
 #include "services/console.h"
 
 int main() {

@@ -117,4 +117,36 @@ std::string partition_table(std::initializer_list<TableSlot> slots) {
   return sector;
 }
 
+FatImage fat_board() {
+  FatImage image(FatImage::Type::Fat12);
+  image.add_entry(0, "DIR02      ", kFile, 2, 10);
+  image.add_entry(0, std::string("Ad\0i\0r\0\0\0\0", 11), kLongName, 0, 0);
+  image.add_entry(0, "DIR01      ", 0, 3, 10);
+  image.add_entry(0, "HIDDEN  DAT", kHidden, 0, 0);
+  image.add_entry(0, "SYSTEM  DAT", kSystem | kReadOnly, 0, 0);
+  image.add_entry(0, "RO      TXT", kReadOnly | kFile, 0, 0);
+  image.add_entry(0, "BOARD      ", kLabel, 0, 0);
+  image.add_entry(0, "SUB        ", kDirectory, 5, 0);
+  image.add_entry(0, "\xE5OLD    TXT", kFile, 0, 0);
+  image.add_entry(0, "\x05X      TXT", kFile, 0, 0);
+  image.add_entry(0, "lower   txt", kFile, 0, 0);
+  image.add_entry(0, std::string("\0FTER   TXT", 11), kFile, 0, 0);
+  image.add_entry(0, "AFTER   TXT", kFile, 0, 0);
+  image.chain({2});
+  image.chain({3});
+  image.put_cluster(2, "HEADER\r\nA\r\n");
+  image.put_cluster(3, "HEADER\r\nB\r\n");
+  image.chain({5});
+  image.add_entry(5, ".          ", kDirectory, 5, 0);
+  image.add_entry(5, "..         ", kDirectory, 0, 0);
+  image.add_entry(5, "INSIDE  TXT", kFile, 0, 0);
+  return image;
+}
+
+std::string volume_with(const std::string& name11) {
+  FatImage image(FatImage::Type::Fat12);
+  image.add_entry(0, name11, kFile, 0, 0);
+  return image.bytes();
+}
+
 }  // namespace dl::test

@@ -17,6 +17,15 @@
 
 namespace dl::test {
 
+// Directory entry attributes.
+constexpr std::uint8_t kFile = 0x20;  // archive: an ordinary file
+constexpr std::uint8_t kReadOnly = 0x01;
+constexpr std::uint8_t kHidden = 0x02;
+constexpr std::uint8_t kSystem = 0x04;
+constexpr std::uint8_t kLabel = 0x08;
+constexpr std::uint8_t kDirectory = 0x10;
+constexpr std::uint8_t kLongName = 0x0F;
+
 class FatImage {
  public:
   // Fat12: 1 reserved sector, 2 FATs of 1 sector, 16 root entries, 64
@@ -65,5 +74,16 @@ struct TableSlot {
   std::uint32_t length;
 };
 std::string partition_table(std::initializer_list<TableSlot> slots);
+
+// A FAT12 volume whose root directory holds one entry of every kind, in a
+// mixed order: DIR02 (10 bytes, "HEADER\r\nA\r"), a piece of a long name,
+// DIR01 (10 bytes, "HEADER\r\nB\r", no archive bit), hidden HIDDEN.DAT,
+// system SYSTEM.DAT, read-only RO.TXT, the label BOARD, the directory SUB
+// (holding INSIDE.TXT), a deleted OLD.TXT, "\xE5X.TXT" (stored as 0x05),
+// "lower.txt", an end entry, and AFTER.TXT after it.
+FatImage fat_board();
+
+// A FAT12 volume holding one empty file, `name11` its 11 stored bytes.
+std::string volume_with(const std::string& name11);
 
 }  // namespace dl::test

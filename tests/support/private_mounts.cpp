@@ -87,4 +87,9 @@ bool bind_read_only(const std::string& source, const std::string& target) {
   return ::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
+std::string expect_code(int actual, int expected, const std::string& what) {
+  if (actual == expected) return "";
+  return what + ": code " + std::to_string(actual) + ", expected " + std::to_string(expected);
+}
+
 }  // namespace dl::test

@@ -30,4 +30,8 @@ ChildOutcome run_with_private_mounts(const std::function<std::string()>& body);
 bool mount_tmpfs(const std::string& directory, std::size_t bytes);
 bool bind_read_only(const std::string& source, const std::string& target);
 
+// For a body's result: "" when `actual` is the `expected` code, else what went
+// wrong, `what` first.
+std::string expect_code(int actual, int expected, const std::string& what);
+
 }  // namespace dl::test

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "host/console/script_console.h"
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/report_channel.h"
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
+#include "support/string_console.h"
 
 namespace dl::test {
 
@@ -17,7 +17,7 @@ struct ReportFixture {
   FakeDisk disk;
   host::FakePrinter printer;
   std::string transcript;
-  host::ScriptConsole device{"", &transcript};
+  test::StringConsole device{"", &transcript};
   Console console{device};
   Channels channels{disk, true, &console};
   ReportChannel report{channels, console, printer};

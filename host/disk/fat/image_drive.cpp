@@ -40,7 +40,10 @@ const ImageDrive::Mount& ImageDrive::mounted() {
   for (const DirectoryEntry& entry : entries) {
     if (entry.kind != EntryKind::File) continue;
     mount.files.push_back(NamedFile{dos_name_of(entry), entry});
-    if (is_ordinary_file(entry)) mount.listed.push_back(mount.files.back().name);
+    if (is_ordinary_file(entry)) {
+      const std::string& name = mount.files.back().name;
+      mount.listed.push_back({name, name, std::nullopt, "", entry.size});
+    }
   }
   // Stable, so that of two entries with one name the first stays first.
   std::stable_sort(mount.files.begin(), mount.files.end(),
@@ -60,6 +63,16 @@ const DirectoryEntry* ImageDrive::file_named(const Mount& mount, const std::stri
 }
 
 std::vector<std::string> ImageDrive::list() {
+  return guard_memory(kOutOfMemory, [&] {
+    const std::vector<HostEntry>& listed = mounted().listed;
+    std::vector<std::string> names;
+    names.reserve(listed.size());
+    for (const HostEntry& entry : listed) names.push_back(entry.dos_name);
+    return names;
+  });
+}
+
+std::vector<HostEntry> ImageDrive::host_entries() {
   return guard_memory(kOutOfMemory, [&] { return mounted().listed; });
 }
 

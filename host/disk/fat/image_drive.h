@@ -2,13 +2,17 @@
 //
 // The drive's files are the entries of its directory, as a DOS of the time
 // saw them:
-//   list      the ordinary files (neither hidden nor system; no directory,
-//             volume label, deleted entry or piece of a long name), by their
-//             8.3 names as stored, in the order of the entries
-//   exists    any file entry of that name, hidden and system files too (DOS
-//   open      opens those by name), the first when a damaged directory holds
-//             two; names are compared byte for byte with the upper-case name
-//   remove    53 when there is no such file, else 70
+//   list          the ordinary files (neither hidden nor system; no
+//                 directory, volume label, deleted entry or piece of a long
+//                 name), by their 8.3 names as stored, in the order of the
+//                 entries
+//   host_entries  the same files, each with the size its entry gives; nothing
+//                 else of the image's directory is the host's
+//   exists        any file entry of that name, hidden and system files too
+//   open          (DOS opens those by name), the first when a damaged
+//                 directory holds two; names are compared byte for byte with
+//                 the upper-case name
+//   remove        53 when there is no such file, else 70
 // Opening for writing (ReadWrite, Replace) raises 70 "Disk Write Protect", as
 // a write-protected diskette does.
 //
@@ -29,20 +33,22 @@
 #include <vector>
 
 #include "host/disk/disk.h"
+#include "host/disk/drive.h"
 #include "host/disk/fat/directory_entry.h"
 #include "host/disk/fat/fat_volume.h"
 #include "host/disk/fat/image_location.h"
 
 namespace dl::host::fat {
 
-class ImageDrive {
+class ImageDrive : public Drive {
  public:
   explicit ImageDrive(ImageLocation location);
 
-  std::vector<std::string> list();
-  bool exists(const std::string& dos_name);
-  std::unique_ptr<BlockFile> open(const std::string& dos_name, Access access);
-  void remove(const std::string& dos_name);
+  std::vector<std::string> list() override;
+  bool exists(const std::string& dos_name) override;
+  std::unique_ptr<BlockFile> open(const std::string& dos_name, Access access) override;
+  void remove(const std::string& dos_name) override;
+  std::vector<HostEntry> host_entries() override;
 
  private:
   // A file entry of the drive's directory and the name DOS shows for it.
@@ -54,8 +60,8 @@ class ImageDrive {
   // entries each (fat_volume.h).
   struct Mount {
     std::shared_ptr<FatVolume> volume;
-    std::vector<std::string> listed;  // what list() returns
-    std::vector<NamedFile> files;     // every file entry, by name, then entry order
+    std::vector<HostEntry> listed;  // what host_entries() returns
+    std::vector<NamedFile> files;   // every file entry, by name, then entry order
   };
 
   // The mount of the image as it is now.

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -29,7 +28,7 @@ std::optional<ImageIdentity> identity_at(const std::string& path) {
 
 ImageFile::ImageFile(const std::string& path)
     : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
-  if (descriptor_.get() < 0) raise(error_code_for(HostOp::List, errno));
+  if (!descriptor_.is_open()) raise(error_code_for(HostOp::List, errno));
   struct stat status {};
   if (::fstat(descriptor_.get(), &status) != 0) raise(error_code_for(HostOp::List, errno));
   // Something else put in the image's place is no drive at all.
@@ -40,17 +39,11 @@ ImageFile::ImageFile(const std::string& path)
 void ImageFile::read(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
   if (offset > size() || count > size() - offset) raise(kDiskMediaError);
   std::size_t done = 0;
-  while (done < count) {
-    ssize_t got =
-        ::pread(descriptor_.get(), bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      raise(error_code_for(HostOp::Read, errno));
-    }
-    // The image was cut short under us.
-    if (got == 0) raise(kDiskMediaError);
-    done += static_cast<std::size_t>(got);
+  if (int error = system::pread_whole(descriptor_.get(), bytes, count, offset, done)) {
+    raise(error_code_for(HostOp::Read, error));
   }
+  // The image was cut short under us.
+  if (done < count) raise(kDiskMediaError);
 }
 
 }  // namespace dl::host::fat

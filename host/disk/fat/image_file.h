@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/disk/fat/descriptor.h"
+#include "host/system.h"
 
 namespace dl::host::fat {
 
@@ -40,7 +40,7 @@ class ImageFile {
   void read(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
 
  private:
-  Descriptor descriptor_;
+  system::Fd descriptor_;
   ImageIdentity identity_;
 };
 

@@ -1,4 +1,4 @@
-#include "host/console/console_device.h"
+#include "host/console/console_factory.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,0 +1,34 @@
+// One drive: the files of one directory, a host directory (directory_drive.h)
+// or a directory of a FAT disk image (fat/image_drive.h), known by their 8.3
+// DOS names. The drive table (drive_table.h) resolves each letter to one
+// Drive once; whoever asks a Drive has a drive, never a letter.
+//
+// DOS names are as disk.h has them; a drive takes them in either case.
+// Failures are raised as ErrorCodes (host_error.h maps the host's errno).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/disk/disk.h"
+
+namespace dl::host {
+
+class Drive {
+ public:
+  virtual ~Drive() = default;
+  // The visible files by DOS name, in the drive's own order (disk.h).
+  virtual std::vector<std::string> list() = 0;
+  virtual bool exists(const std::string& dos_name) = 0;
+  // Null only for Access::Read when no visible file has that name; every
+  // other failure is raised.
+  virtual std::unique_ptr<BlockFile> open(const std::string& dos_name, Access access) = 0;
+  // Raises 53 when there is no such file.
+  virtual void remove(const std::string& dos_name) = 0;
+  // Every entry of the drive's directory, the hidden ones with why, as
+  // Disk::host_entries() gives them.
+  virtual std::vector<HostEntry> host_entries() = 0;
+};
+
+}  // namespace dl::host

@@ -1,0 +1,281 @@
+#include "host/disk/host_directory.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "base/dos_name.h"
+#include "base/failure.h"
+#include "host/disk/host_error.h"
+#include "host/system.h"
+
+namespace dl::host {
+namespace {
+
+[[noreturn]] void raise_host(HostOp operation, int error_number) {
+  raise(error_code_for(operation, error_number));
+}
+
+// A DOS name (at most 12 bytes, none of them 0x00) as two integers that order
+// as its bytes do: big-endian and 0x00-filled, so a name comes before every
+// longer name that starts with it. Sorting a large directory's names this way
+// costs a fraction of sorting the texts.
+struct PackedName {
+  std::uint64_t high = 0;  // bytes 1-8
+  std::uint64_t low = 0;   // bytes 9-12, in the upper half
+};
+
+bool operator<(const PackedName& a, const PackedName& b) {
+  return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+bool operator==(const PackedName& a, const PackedName& b) {
+  return a.high == b.high && a.low == b.low;
+}
+
+PackedName pack(std::string_view name) {
+  assert(name.size() <= kLongestDosName);
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, name.data(), name.size());
+  PackedName packed;
+  for (int i = 0; i < 8; ++i) {
+    packed.high = packed.high << 8 | bytes[i];
+    packed.low = packed.low << 8 | bytes[8 + i];
+  }
+  return packed;
+}
+
+std::string unpack(const PackedName& packed) {
+  char bytes[kLongestDosName];
+  std::size_t length = 0;
+  for (; length < kLongestDosName; ++length) {
+    std::uint64_t word = length < 8 ? packed.high : packed.low;
+    auto byte = static_cast<char>(word >> (8 * (7 - length % 8)) & 0xFF);
+    if (byte == 0) break;
+    bytes[length] = byte;
+  }
+  return std::string(bytes, length);
+}
+
+// Whether a stat's errno says only that there is no file there: the entry
+// went, or a link leads nowhere (or nowhere this user may look).
+bool finds_nothing(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case EACCES:
+    case ENAMETOOLONG:
+    case EOVERFLOW: return true;
+    default: return false;
+  }
+}
+
+// A visible entry as the listing first meets it.
+struct Regular {
+  std::string dos_name;
+  std::string host_name;
+  std::uint64_t size = 0;
+};
+
+// Of entries seen by one DOS name, the drive shows the one named exactly so,
+// else the lowest host name; sorted by DOS name, that one comes first.
+bool shown_first(const Regular& a, const Regular& b) {
+  if (a.dos_name != b.dos_name) return a.dos_name < b.dos_name;
+  bool a_exact = a.host_name == a.dos_name;
+  bool b_exact = b.host_name == b.dos_name;
+  if (a_exact != b_exact) return a_exact;
+  return a.host_name < b.host_name;
+}
+
+}  // namespace
+
+HostDirectory::HostDirectory(const std::string& path) : stream_(::opendir(path.c_str())) {
+  if (stream_ == nullptr) raise_host(HostOp::List, errno);
+  struct stat status {};
+  if (::fstat(fd(), &status) != 0) {
+    const int error_number = errno;
+    ::closedir(stream_);
+    raise_host(HostOp::List, error_number);
+  }
+  owner_ = status.st_uid;
+}
+
+HostDirectory::~HostDirectory() { ::closedir(stream_); }
+
+int HostDirectory::fd() const { return ::dirfd(stream_); }
+
+std::vector<std::string> HostDirectory::visible_names() {
+  std::vector<PackedName> packed;
+  for_each_visible(
+      [&](std::string_view dos_name, const char*) { packed.push_back(pack(dos_name)); });
+  std::sort(packed.begin(), packed.end());
+  packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+  std::vector<std::string> names;
+  names.reserve(packed.size());
+  for (const PackedName& name : packed) names.push_back(unpack(name));
+  return names;
+}
+
+std::vector<HostEntry> HostDirectory::host_entries() {
+  std::vector<HostEntry> entries;
+  std::vector<Regular> regular;
+  for_each_entry([&](const dirent& entry) {
+    std::string_view name = entry.d_name;
+    if (name == "." || name == "..") return;
+    std::optional<HiddenReason> hidden;
+    std::uint64_t size = 0;
+    switch (kind_of(entry.d_name, entry.d_type, size)) {
+      case Kind::Gone: return;
+      case Kind::RegularFile:
+        if (std::optional<std::string> dos_name = dos_name_of_host_entry(name)) {
+          regular.push_back(Regular{std::move(*dos_name), entry.d_name, size});
+          return;
+        }
+        hidden = HiddenReason::NotAnEightThreeName;
+        break;
+      case Kind::Directory: hidden = HiddenReason::Directory; break;
+      case Kind::Other: hidden = HiddenReason::NotARegularFile; break;
+      case Kind::LinkToOther: hidden = HiddenReason::LinkNotFollowed; break;
+      case Kind::BrokenLink: hidden = HiddenReason::BrokenLink; break;
+    }
+    entries.push_back({entry.d_name, "", hidden, ""});
+  });
+  std::sort(regular.begin(), regular.end(), shown_first);
+  for (std::size_t i = 0; i < regular.size(); ++i) {
+    Regular& shown = regular[i];
+    entries.push_back({shown.host_name, shown.dos_name, std::nullopt, "", shown.size});
+    for (; i + 1 < regular.size() && regular[i + 1].dos_name == shown.dos_name; ++i) {
+      entries.push_back({regular[i + 1].host_name, "", HiddenReason::SameDosName, shown.host_name});
+    }
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
+  return entries;
+}
+
+std::optional<std::string> HostDirectory::find(const std::string& dos_name) {
+  if (!is_dos_name(dos_name)) return std::nullopt;
+  // Most lookups end here.
+  if (is_regular(dos_name.c_str(), DT_UNKNOWN)) return dos_name;
+  std::optional<std::string> lowest;
+  for_each_visible([&](std::string_view folded, const char* host_name) {
+    if (folded == dos_name && (!lowest || host_name < *lowest)) lowest = host_name;
+  });
+  return lowest;
+}
+
+std::optional<std::string> HostDirectory::trusted_link_target(const std::string& host_name) const {
+  system::Fd link(::openat(fd(), host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!link.is_open()) return std::nullopt;
+  struct stat status {};
+  if (::fstat(link.get(), &status) != 0) raise_host(HostOp::Open, errno);
+  if (!S_ISLNK(status.st_mode) || !trusts(status.st_uid)) return std::nullopt;
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = ::readlinkat(link.get(), "", target.data(), target.size());
+  if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return std::nullopt;
+  target.resize(static_cast<std::size_t>(length));
+  return target;
+}
+
+bool HostDirectory::is_link(const std::string& host_name) const {
+  struct stat status {};
+  return stat_entry(host_name.c_str(), AT_SYMLINK_NOFOLLOW, status) && S_ISLNK(status.st_mode);
+}
+
+// Calls `visit(entry)` for every entry of the directory, in its own order.
+template <typename Visit>
+void HostDirectory::for_each_entry(Visit&& visit) {
+  ::rewinddir(stream_);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream_);
+    if (entry == nullptr) {
+      if (errno != 0) raise_host(HostOp::List, errno);
+      return;
+    }
+    visit(*entry);
+  }
+}
+
+// Calls `visit(dos_name, host_name)` for every visible entry, in the
+// directory's own order.
+template <typename Visit>
+void HostDirectory::for_each_visible(Visit&& visit) {
+  for_each_entry([&](const dirent& entry) {
+    char folded[kLongestDosName];
+    std::size_t length = fold_host_entry(entry.d_name, folded);
+    if (length != 0 && is_regular(entry.d_name, entry.d_type)) {
+      visit(std::string_view(folded, length), entry.d_name);
+    }
+  });
+}
+
+bool HostDirectory::trusts(uid_t link_owner) const {
+  return link_owner == 0 || link_owner == owner_ || link_owner == ::geteuid();
+}
+
+// A trusted symbolic link counts as what it points to; any other link, a
+// dangling or looping one among them, is no file.
+bool HostDirectory::is_regular(const char* host_name, unsigned char type) const {
+  if (type == DT_REG) return true;
+  if (type != DT_LNK && type != DT_UNKNOWN) return false;
+  struct stat status {};
+  if (!stat_entry(host_name, AT_SYMLINK_NOFOLLOW, status)) return false;
+  if (S_ISREG(status.st_mode)) return true;
+  if (!S_ISLNK(status.st_mode) || !trusts(status.st_uid)) return false;
+  return stat_entry(host_name, 0, status) && S_ISREG(status.st_mode);
+}
+
+// False when there is no such entry (or no file behind a link).
+bool HostDirectory::stat_entry(const char* host_name, int flags, struct stat& status) const {
+  if (::fstatat(fd(), host_name, &status, flags) == 0) return true;
+  if (!finds_nothing(errno)) raise_host(HostOp::List, errno);
+  return false;
+}
+
+HostDirectory::Kind HostDirectory::kind_of(const char* host_name, unsigned char type,
+                                           std::uint64_t& size) const {
+  struct stat status {};
+  switch (type) {
+    case DT_REG:
+      // The type is the directory's word; the size needs a look of its own. An
+      // entry that cannot be looked at is still the file the directory says.
+      if (stat_entry(host_name, AT_SYMLINK_NOFOLLOW, status)) {
+        size = static_cast<std::uint64_t>(status.st_size);
+      }
+      return Kind::RegularFile;
+    case DT_DIR: return Kind::Directory;
+    case DT_LNK: return link_kind(host_name, size);
+    case DT_UNKNOWN: break;
+    default: return Kind::Other;
+  }
+  if (::fstatat(fd(), host_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return Kind::Gone;
+    raise_host(HostOp::List, errno);
+  }
+  if (S_ISLNK(status.st_mode)) return link_kind(host_name, size);
+  if (S_ISDIR(status.st_mode)) return Kind::Directory;
+  if (!S_ISREG(status.st_mode)) return Kind::Other;
+  size = static_cast<std::uint64_t>(status.st_size);
+  return Kind::RegularFile;
+}
+
+HostDirectory::Kind HostDirectory::link_kind(const char* host_name, std::uint64_t& size) const {
+  struct stat status {};
+  if (!stat_entry(host_name, AT_SYMLINK_NOFOLLOW, status)) return Kind::Gone;
+  if (!trusts(status.st_uid)) return Kind::LinkToOther;
+  if (!stat_entry(host_name, 0, status)) return Kind::BrokenLink;
+  if (!S_ISREG(status.st_mode)) return Kind::LinkToOther;
+  size = static_cast<std::uint64_t>(status.st_size);
+  return Kind::RegularFile;
+}
+
+}  // namespace dl::host

@@ -1,0 +1,106 @@
+#include "host/disk/host_file.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <utility>
+
+#include "base/failure.h"
+#include "host/disk/guarded_copy.h"
+#include "host/disk/host_error.h"
+
+namespace dl::host {
+namespace {
+
+// A work file of 13-byte records reaches about 416 KiB; a few doublings take
+// it there.
+constexpr std::uint64_t kFirstReservation = 64 * 1024;
+
+}  // namespace
+
+HostFile::HostFile(system::Fd descriptor, Mapping mapping) : descriptor_(std::move(descriptor)) {
+  size_ = stat_size();
+  if (mapping == Mapping::Shared) reserve(std::max(kFirstReservation, size_));
+}
+
+HostFile::~HostFile() { unmap(); }
+
+std::size_t HostFile::read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+  assert(descriptor_.is_open());
+  if (offset + count <= size_ && mapped_ != nullptr) {
+    if (guarded_copy(bytes, mapped_ + offset, count)) return count;
+    unmap();  // pread tells what went wrong, or reads what is there
+  }
+  return pread_at(offset, bytes, count);
+}
+
+void HostFile::write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+  assert(descriptor_.is_open());
+  if (offset + count <= size_ && mapped_ != nullptr) {
+    if (guarded_copy(mapped_ + offset, bytes, count)) return;
+    unmap();  // pwrite tells what went wrong: no room, a medium fault
+  }
+  pwrite_at(offset, bytes, count);
+}
+
+void HostFile::set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+  if (tail_ == nullptr) tail_ = std::make_unique<SignalTail>(descriptor_.get());
+  tail_->set(offset, bytes, count);
+}
+
+void HostFile::close() {
+  assert(descriptor_.is_open());
+  tail_.reset();  // before the descriptor's number can name another file
+  unmap();
+  if (int error = descriptor_.close()) raise(error_code_for(HostOp::Write, error));
+}
+
+std::size_t HostFile::pread_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+  std::size_t done = 0;
+  if (int error = system::pread_whole(descriptor_.get(), bytes, count, offset, done)) {
+    raise(error_code_for(HostOp::Read, error));
+  }
+  return done;
+}
+
+void HostFile::pwrite_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+  if (int error = system::pwrite_whole(descriptor_.get(), bytes, count, offset)) {
+    raise(error_code_for(HostOp::Write, error));
+  }
+  if (offset + count > size_) {
+    size_ = offset + count;
+    if (mapped_ != nullptr && size_ > reserved_) reserve(std::max(2 * reserved_, size_));
+  }
+}
+
+std::uint64_t HostFile::stat_size() {
+  struct stat status {};
+  if (::fstat(descriptor_.get(), &status) != 0) raise(error_code_for(HostOp::Read, errno));
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+void HostFile::reserve(std::uint64_t length) {
+  const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  length = (length + page - 1) / page * page;
+  void* address = mapped_ == nullptr ? ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED,
+                                              descriptor_.get(), 0)
+                                     : ::mremap(mapped_, reserved_, length, MREMAP_MAYMOVE);
+  if (address == MAP_FAILED) {
+    unmap();
+    return;
+  }
+  mapped_ = static_cast<std::uint8_t*>(address);
+  reserved_ = length;
+}
+
+void HostFile::unmap() {
+  if (mapped_ != nullptr) ::munmap(mapped_, reserved_);
+  mapped_ = nullptr;
+  reserved_ = 0;
+}
+
+}  // namespace dl::host

@@ -1,0 +1,70 @@
+// An open file of a directory drive, read and written at byte offsets.
+//
+// A file opened for writing is also mapped (shared, so the mapping is the file
+// itself: every byte read is the file's byte at that moment, every byte stored
+// is in the file when the call returns, and nothing is held back). Reads and
+// writes inside the file then cost no system call, which keeps the work file's
+// record I/O cheap from its first byte on.
+//
+// The mapping is reserved larger than the file, so that the file grows into it
+// without being mapped again; only the bytes before the file's end are ever
+// touched through it (a page past the end has nothing behind it). The file
+// itself never grows ahead of what is written: a write that reaches past the
+// end always goes through pwrite, which extends the file by exactly those
+// bytes and reports a full disk. When the file outgrows the reservation, the
+// reservation is doubled. A copy that the mapping fails under (a page without
+// disk space behind it, a medium fault) is done again by pread or pwrite,
+// which report it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "host/disk/disk.h"
+#include "host/signals/signal_tail.h"
+#include "host/system.h"
+
+namespace dl::host {
+
+// Whether a file's bytes are also reached through a shared mapping.
+enum class Mapping { None, Shared };
+
+class HostFile : public BlockFile {
+ public:
+  // `descriptor` is open on a regular file; Mapping::Shared needs it open for
+  // reading and writing.
+  HostFile(system::Fd descriptor, Mapping mapping);
+  ~HostFile() override;
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  std::size_t read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override;
+  void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override;
+  // Only this program writes the files it has open, so the size it has seen
+  // is the file's size.
+  std::uint64_t size() override { return size_; }
+  void set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override;
+  void close() override;
+
+ private:
+  // Kept out of the copies of read_at and write_at, which run for every record.
+  [[gnu::noinline]] std::size_t pread_at(std::uint64_t offset, std::uint8_t* bytes,
+                                         std::size_t count);
+  [[gnu::noinline]] void pwrite_at(std::uint64_t offset, const std::uint8_t* bytes,
+                                   std::size_t count);
+  std::uint64_t stat_size();
+  // Maps (or maps again) `length` bytes from the file's start, whole pages.
+  // Where the file system cannot map, or no address space is left, every
+  // access goes to pread and pwrite from then on.
+  void reserve(std::uint64_t length);
+  void unmap();
+
+  system::Fd descriptor_;
+  std::unique_ptr<SignalTail> tail_;  // goes before the descriptor is closed
+  std::uint64_t size_ = 0;
+  std::uint8_t* mapped_ = nullptr;  // null: reached by system calls only
+  std::uint64_t reserved_ = 0;
+};
+
+}  // namespace dl::host
