@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace dl {
 namespace {
@@ -26,6 +27,8 @@ class Lines {
   std::string_view line(std::size_t index) const {
     return bytes_.substr(begin(index), begin(index + 1) - begin(index));
   }
+  // Whether `offset` is where a line begins, or would: after an LF.
+  bool starts_line(std::size_t offset) const { return offset == 0 || bytes_[offset - 1] == '\n'; }
   // The line that holds byte `offset`; count() at the end of the file.
   std::size_t holding(std::size_t offset) const {
     if (offset >= bytes_.size()) return count();
@@ -48,13 +51,16 @@ struct Block {
 };
 
 // The lines a change touches: for an insertion at the start of a line, none
-// (it goes before that line).
+// (it goes before that line, or after the last line when that ends in an LF).
 void lines_of(const Lines& lines, const ByteChange& change, std::size_t& first, std::size_t& last) {
   first = lines.holding(change.start);
   if (change.end > change.start) {
     last = lines.holding(change.end - 1) + 1;
+  } else if (lines.starts_line(change.start)) {
+    last = first;
   } else {
-    last = change.start == lines.begin(first) ? first : first + 1;
+    if (first == lines.count()) --first;  // after a last line without its LF
+    last = first + 1;
   }
 }
 
@@ -187,7 +193,12 @@ std::string unified_diff(const std::string& path, std::string_view old_bytes,
         add_line(body, '+', added);
         ++new_count;
       }
-      for (const std::string& reason : block.reasons) reasons.push_back(shown_reason(reason));
+      for (const std::string& reason : block.reasons) {
+        std::string shown = shown_reason(reason);
+        if (std::find(reasons.begin(), reasons.end(), shown) == reasons.end()) {
+          reasons.push_back(std::move(shown));
+        }
+      }
     }
     for (; line < last; ++line, ++new_count) add_line(body, ' ', lines.line(line));
     const std::size_t old_count = last - first;

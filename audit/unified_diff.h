@@ -14,8 +14,8 @@
 //    ...
 //
 // What each hunk mends is its header's trailing text, after the second "@@",
-// which patch reads past: the reasons of its changes, joined by "; ", every
-// byte below 32 and 127 shown as "?". A path of anything but printable ASCII
+// which patch reads past: the reasons of its changes, each once, joined by
+// "; ", every byte below 32 and 127 shown as "?". A path of anything but printable ASCII
 // without blanks, '"' or '\' is written in quotes with C escapes, as GNU diff
 // writes it and patch reads it.
 #pragma once

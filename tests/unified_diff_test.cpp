@@ -100,6 +100,7 @@ TEST(UnifiedDiff, PatchMakesTheChangedFile) {
       {"a change that joins two lines", "A\r\nB\r\nC\r\n", {{1, 3, "", {}}}},
       {"blanks added within a line", "H\r\nREADME\r\nX\r\n", {{9, 9, "      ", {}}}},
       {"no LF at the end", "H\r\nA\r\nB", {{6, 7, "C", {}}}},
+      {"added after a last line without its end", "H\r\nA", {{4, 4, "\r\nB\r\n", {}}}},
       {"NULs in lines", std::string("H\r\nA\0B\r\nC\r\n", 10), {{3, 8, "", {}}}},
   };
   test::TempDirectory directory;
