@@ -26,11 +26,11 @@ TEST(ListingEntry, LinesInBothForms) {
       {"README      ", NameForm::Dotted, 5, FileDate{2003, 12, 31}, "",
        "README              5  12-31-03"},
       {"A        B  ", NameForm::Dotted, 0, std::nullopt, "", "A.B                 0"},
-      {"A        B  ", NameForm::Dotted, 1, std::nullopt, "x", "A.B                 1            x"},
+      {"A        B  ", NameForm::Dotted, 1, std::nullopt, "x",
+       "A.B                 1            x"},
       {"BIG      ISO", NameForm::Dotted, 4700000000, FileDate{2024, 1, 2}, "",
        "BIG.ISO      4700000000  01-02-24"},
-      {"D        TXT", NameForm::Dotted, 9, std::nullopt,
-       "line\tone\r\n" + std::string(50, 'x'),
+      {"D        TXT", NameForm::Dotted, 9, std::nullopt, "line\tone\r\n" + std::string(50, 'x'),
        "D.TXT               9            line one  " + std::string(35, 'x')},
   };
   for (const Case& c : cases) {
