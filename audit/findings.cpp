@@ -8,35 +8,29 @@
 
 namespace dl {
 
-Findings::Findings(ReportChannel& report) : report_(report) {}
-
-void Findings::add_listener(FindingListener& listener) { listeners_.push_back(&listener); }
+Findings::Findings(ReportChannel& report, RunEvents& events) : report_(report), events_(events) {}
 
 void Findings::record(const Finding& finding) {
   TextValue line = report_line(finding);
-  if (listeners_.empty()) {
+  if (!events_.heard()) {
     report_.line(line);
     return;
   }
-  for (FindingListener* listener : listeners_) listener->finding_coming(finding, line);
+  events_.finding_coming(finding, line);
   std::optional<host::HeldSignals> held;
   if (report_.to_file()) held.emplace(host::signals_from_outside());
   report_.line(line);
-  for (FindingListener* listener : listeners_) listener->finding(finding, line);
+  events_.finding(finding, line);
 }
 
 void Findings::listing_begun(const TextValue& listing_name) {
   listings_.push_back(listing_name);
-  for (FindingListener* listener : listeners_) listener->listing_begun(listing_name);
+  events_.listing_begun(listing_name);
 }
 
-void Findings::naming_line() {
-  for (FindingListener* listener : listeners_) listener->naming_line();
-}
+void Findings::naming_line() { events_.naming_line(); }
 
-void Findings::listing_ended(ListingResult result) {
-  for (FindingListener* listener : listeners_) listener->listing_ended(result);
-}
+void Findings::listing_ended(ListingResult result) { events_.listing_ended(result); }
 
 const TextValue& Findings::listing_of_check(int check) const {
   assert(check >= 1 && check <= checks());

@@ -1,5 +1,6 @@
 #include "audit/listing_key.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/failure.h"
@@ -15,26 +16,38 @@ bool names_a_file(const TextValue& line) {
   });
 }
 
+namespace {
+
+struct KeyParts {
+  TextValue name;
+  TextValue extension;
+};
+
+// Steps 1280-1300: the name before the dot, blank-filled to 8, and up to 3
+// characters after it.
+KeyParts dotted_parts(const TextValue& columns, int dot) {
+  TextValue name = at(1280, [&] { return leftmost(columns, dot - 1); });
+  // A name longer than 8 stays as it is: listing text must not stop the audit.
+  name = at(1290, [&] { return join(name, blank_run(std::max(0, 8 - length(name)))); });
+  return {std::move(name), at(1300, [&] { return middle(columns, dot + 1, 3); })};
+}
+
+// Steps 1250-1260: columns 1-8 and 10-12 of the line as they stand.
+KeyParts columnar_parts(const TextValue& line) {
+  TextValue name = at(1250, [&] { return leftmost(line, 8); });
+  return {std::move(name), at(1260, [&] { return middle(line, 10, 3); })};
+}
+
+}  // namespace
+
 TextValue listing_key(const TextValue& line) {
   TextValue columns = at(1230, [&] { return leftmost(line, 12); });
   int dot = at(1240, [&] { return position_of(columns, "."); });
-  TextValue name;
-  TextValue extension;
-  if (dot != 0) {
-    at(1280, [&] { name = leftmost(columns, dot - 1); });
-    // A name longer than 8 stays as it is: listing text must not stop the audit.
-    at(1290, [&] {
-      if (length(name) < 8) name = join(name, blank_run(8 - length(name)));
-    });
-    at(1300, [&] { extension = middle(columns, dot + 1, 3); });
-  } else {
-    at(1250, [&] { name = leftmost(line, 8); });
-    at(1260, [&] { extension = middle(line, 10, 3); });
-  }
+  KeyParts parts = dot != 0 ? dotted_parts(columns, dot) : columnar_parts(line);
   return at(1310, [&] {
-    TextValue key = std::move(name);
+    TextValue key = std::move(parts.name);
     key += ' ';
-    key += extension;
+    key += parts.extension;
     return key;
   });
 }

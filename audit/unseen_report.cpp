@@ -5,6 +5,8 @@
 #include "audit/finding.h"
 #include "audit/findings.h"
 #include "base/ascii.h"
+#include "host/disk/disk.h"
+#include "scan/scanned_drives.h"
 
 namespace dl {
 namespace {
@@ -24,16 +26,14 @@ std::string reason_text(const host::HostEntry& entry) {
 
 }  // namespace
 
-void report_unseen(const TextValue& drive_list, host::Disk& disk, Findings& findings) {
+void report_unseen(const TextValue& drive_list, const ScannedDrives& scanned, Findings& findings) {
   std::string done;  // the letters reported so far, upper case
   for (char typed : drive_list) {
     char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(typed)));
     // A letter typed twice is scanned twice, but its entries are reported once.
     if (done.find(letter) != std::string::npos) continue;
     done += letter;
-    if (!disk.has_drive(letter)) continue;
-    for (const host::HostEntry& entry : disk.host_entries(letter)) {
-      if (!entry.hidden) continue;
+    for (const host::HostEntry& entry : scanned.hidden(letter)) {
       findings.record({.kind = FindingKind::NotVisible,
                        .drive = TextValue(1, typed),
                        .host_name = entry.host_name,

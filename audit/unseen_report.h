@@ -1,6 +1,7 @@
 // --unseen: what the board cannot see. After the final pass, for each drive of
 // the drive list once, in the order typed, every entry of its directory that
-// the drive does not show, in host-name byte order, as a NotVisible finding:
+// the drive did not show to the scan, in host-name byte order, as a NotVisible
+// finding:
 //   "long name.zip  ON DRIVE D NOT VISIBLE: NOT AN 8.3 NAME"
 //   "modem.doc  ON DRIVE D NOT VISIBLE: SAME DOS NAME AS MODEM.DOC"
 //   "OLD  ON DRIVE D NOT VISIBLE: DIRECTORY"
@@ -8,13 +9,14 @@
 #pragma once
 
 #include "base/text_value.h"
-#include "host/disk/disk.h"
 
 namespace dl {
 
 class Findings;
+class ScannedDrives;
 
-// Raises what the disk and the report channel raise.
-void report_unseen(const TextValue& drive_list, host::Disk& disk, Findings& findings);
+// The entries are those the scan saw (scanned_drives.h); no drive is listed
+// again. Raises what the report channel raises.
+void report_unseen(const TextValue& drive_list, const ScannedDrives& scanned, Findings& findings);
 
 }  // namespace dl

@@ -23,13 +23,21 @@ inline void copy_field(std::string_view field, std::size_t width, TextValue& tex
 DiskCatalogue::DiskCatalogue(Channels& channels) : channels_(channels) {}
 
 void DiskCatalogue::open() {
-  at(25, [&] { channels_.open(kChannel, ChannelMode::Records, "BBS.TMP", kRecordLength); });
+  at(25, [&] { channels_.open(kChannel, ChannelMode::Records, kFileName, kRecordLength); });
   opened_ = true;
   at(26, [&] {
     channels_.declare_fields(kChannel, {kKeyWidth, kDriveWidth});
     key_field_ = channels_.field_bytes(kChannel, 0);
     drive_field_ = channels_.field_bytes(kChannel, 1);
   });
+}
+
+void DiskCatalogue::remove() {
+  try {
+    channels_.delete_file(kFileName);
+  } catch (const Failure& failure) {
+    if (failure.code != kFileNotFound) throw;
+  }
 }
 
 void DiskCatalogue::store_entry(int position, const TextValue& key, const TextValue& drive) {

@@ -24,6 +24,8 @@ class DiskCatalogue : public CatalogueStore {
   static constexpr int kDriveWidth = 1;
   // Record numbers of the work file run to 32767.
   static constexpr int kCapacity = 32767;
+  // The work file, in the current directory of the current drive.
+  static constexpr const char* kFileName = "BBS.TMP";
 
   explicit DiskCatalogue(Channels& channels);
 
@@ -32,6 +34,9 @@ class DiskCatalogue : public CatalogueStore {
   // True once step 25 has opened (or made) the work file: only then is it this
   // run's to delete. A BBS.TMP that step 25 failed on belongs to someone else.
   bool opened() const { return opened_; }
+  // Deletes the work file, closed by then (step 930); one that is gone
+  // already is no failure.
+  void remove();
 
   void store_entry(int position, const TextValue& key, const TextValue& drive) override;
   void read_entry(int position, CatalogueEntry& entry) override;

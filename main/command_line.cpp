@@ -25,6 +25,29 @@ std::optional<std::string> add_drive(const std::string& value, CommandLine& opti
   return std::nullopt;
 }
 
+// The options without a value, each the switch it turns on.
+struct Flag {
+  const char* name;
+  bool& (*member)(CommandLine& options);
+};
+
+const Flag kFlags[] = {
+    {"--help", [](CommandLine& o) -> bool& { return o.help; }},
+    {"--version", [](CommandLine& o) -> bool& { return o.version; }},
+    {"--unseen", [](CommandLine& o) -> bool& { return o.unseen; }},
+    {"--fold-case", [](CommandLine& o) -> bool& { return o.fold_case; }},
+    {"--strict", [](CommandLine& o) -> bool& { return o.strict; }},
+    {"--same-content", [](CommandLine& o) -> bool& { return o.content.same_content; }},
+    {"--empty", [](CommandLine& o) -> bool& { return o.content.empty; }},
+};
+
+const Flag* flag_named(const std::string& name) {
+  for (const Flag& flag : kFlags) {
+    if (name == flag.name) return &flag;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine& options) {
@@ -37,20 +60,9 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
-    if (name == "--help" && !value) {
-      options.help = true;
-    } else if (name == "--version" && !value) {
-      options.version = true;
-    } else if (name == "--unseen" && !value) {
-      options.unseen = true;
-    } else if (name == "--fold-case" && !value) {
-      options.fold_case = true;
-    } else if (name == "--strict" && !value) {
-      options.strict = true;
-    } else if (name == "--same-content" && !value) {
-      options.content.same_content = true;
-    } else if (name == "--empty" && !value) {
-      options.content.empty = true;
+    const Flag* flag = value ? nullptr : flag_named(name);
+    if (flag != nullptr) {
+      flag->member(options) = true;
     } else if (name == "--drive" || name == "--printer" || name == "--json") {
       if (!value) {
         if (i + 1 >= argc) return name + " wants a value";

@@ -35,11 +35,7 @@ void handle_failure(Run& run) {
     // is not asked again.
     if (run.work_file != nullptr && run.work_file->opened()) {
       run.channels.close_all();
-      try {
-        run.channels.delete_file("BBS.TMP");
-      } catch (const Failure& failure) {
-        if (failure.code != kFileNotFound) throw;  // no work file to delete is no failure
-      }
+      run.work_file->remove();
     }
     run.console.program_end({.status = kExitFailure,
                              .how = RunEnd::Error,

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -11,11 +15,12 @@
 #include "base/ascii.h"
 #include "base/cp437.h"
 #include "base/failure.h"
-#include "host/disk/disk.h"
 #include "host/disk/replacing_file.h"
+#include "host/disk/spool_file.h"
 #include "host/signals/fatal_signals.h"
 #include "host/signals/held_signals.h"
 #include "scan/file_key.h"
+#include "scan/scanned_drives.h"
 
 namespace dl {
 namespace {
@@ -95,24 +100,31 @@ std::string_view decimal(int value, std::array<char, 16>& buffer) noexcept {
   return std::string_view(buffer.data() + at, buffer.size() - at);
 }
 
-// Adds one element to the text of a JSON array's elements, one a line.
-void append_element(std::string& elements, const std::string& element) {
-  elements += elements.empty() ? "\n" : ",\n";
-  elements += element;
+// What comes before an element of a JSON array: one a line.
+std::string_view before_element(long long elements_before) {
+  return elements_before == 0 ? "\n" : ",\n";
 }
 
 }  // namespace
 
 std::unique_ptr<JsonReport> JsonReport::create(const std::string& path, const Heading& heading,
-                                               host::Disk& disk, std::string& error) {
+                                               std::string& error) {
   std::unique_ptr<host::ReplacingFile> file = host::ReplacingFile::begin(path, error);
   if (!file) return nullptr;
-  return std::unique_ptr<JsonReport>(new JsonReport(std::move(file), heading, disk));
+  std::size_t slash = path.rfind('/');
+  std::unique_ptr<host::SpoolFile> spool =
+      host::SpoolFile::make(slash == std::string::npos ? "" : path.substr(0, slash + 1), error);
+  if (!spool) return nullptr;
+  return std::unique_ptr<JsonReport>(new JsonReport(std::move(file), std::move(spool), heading));
 }
 
-JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading& heading,
-                       host::Disk& disk)
-    : file_(std::move(file)), disk_(disk), drives_(heading.drives) {
+JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file,
+                       std::unique_ptr<host::SpoolFile> spool, const Heading& heading)
+    : file_(std::move(file)),
+      spool_(std::move(spool)),
+      drives_(heading.drives),
+      copy_piece_(new char[kCopyPiece]) {
+  pending_.reserve(kPendingRoom);
   Json drives = Json::object();
   std::size_t longest = 0;
   for (char letter = host::kFirstDrive; letter <= host::kLastDrive; ++letter) {
@@ -158,13 +170,23 @@ void JsonReport::answered(Answer answer, const TextValue& reply) {
   render_answers();
 }
 
-void JsonReport::scanned(int count) {
+void JsonReport::scanned(int count, const ScannedDrives& drives) {
   host::HeldSignals held;
   files_text_ = "\"files\":" + std::to_string(count) + ",\n";
+  scanned_ = &drives;
+}
+
+void JsonReport::write_head() noexcept {
+  if (head_written_) return;
+  head_written_ = 1;
+  const std::string_view pieces[] = {heading_, answers_text_, files_text_, "\"listings\":["};
+  file_->append(pieces, std::size(pieces));
 }
 
 void JsonReport::listing_begun(const TextValue& listing_name) {
   host::HeldSignals held;
+  // Every answer is given and the files are counted before the first listing.
+  write_head();
   current_naming_lines_ = 0;
   current_name_ = listing_name;
   current_listing_ = "{\"name\":" + dump(board_text(listing_name)) +
@@ -180,29 +202,17 @@ void JsonReport::listing_ended(ListingResult result) {
   listing["naming_lines"] = current_naming_lines_.load();
   std::string element = dump(std::move(listing));
   host::HeldSignals held;
-  append_element(listings_text_, element);
+  const std::string_view pieces[] = {before_element(listings_written_), element};
+  file_->append(pieces, std::size(pieces));
+  ++listings_written_;
   current_listing_.clear();
 }
 
 nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const TextValue& key) {
-  char letter =
-      drive.empty() ? '\0' : static_cast<char>(ascii_upper(static_cast<unsigned char>(drive[0])));
-  auto drive_names = host_names_.find(letter);
-  if (drive_names == host_names_.end()) {
-    std::map<std::string, std::string> names;
-    try {
-      for (const host::HostEntry& entry : disk_.host_entries(letter)) {
-        if (!entry.hidden) names[entry.dos_name] = entry.host_name;
-      }
-    } catch (const Failure& failure) {
-      // A drive that cannot be read now has no names to give; memory that has
-      // run out ends the run at its step instead of leaving names out.
-      if (failure.code == kOutOfMemory) throw;
-    }
-    drive_names = host_names_.emplace(letter, std::move(names)).first;
-  }
-  auto found = drive_names->second.find(dos_name_of_key(key));
-  return found == drive_names->second.end() ? Json() : host_text(found->second);
+  if (scanned_ == nullptr || drive.empty()) return Json();
+  char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(drive[0])));
+  std::optional<std::string> name = scanned_->host_name(letter, dos_name_of_key(key));
+  return name ? host_text(*name) : Json();
 }
 
 void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
@@ -243,33 +253,59 @@ void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
 void JsonReport::finding(const Finding& finding, const TextValue& line) {
   if (coming_finding_.empty()) finding_coming(finding, line);  // not told it was coming
   host::HeldSignals held;
-  append_element(findings_text_, coming_finding_);
+  std::string_view before = before_element(findings_kept_);
+  if (pending_.size() + before.size() + coming_finding_.size() > pending_.capacity()) {
+    keep_pending();
+  }
+  if (before.size() + coming_finding_.size() > pending_.capacity()) {
+    // Longer than the room: straight to the spool.
+    if (spool_error_ == 0) spool_error_ = spool_->append(before);
+    if (spool_error_ == 0) spool_error_ = spool_->append(coming_finding_);
+  } else {
+    // Within the reserved room, so nothing is allocated.
+    pending_.append(before);
+    pending_.append(coming_finding_);
+  }
+  ++findings_kept_;
   coming_finding_.clear();
 }
 
-int JsonReport::commit(std::string_view end) noexcept {
-  std::array<char, 16> lines_buffer;
-  std::array<std::string_view, 12> pieces;
-  std::size_t count = 0;
-  pieces[count++] = heading_;
-  pieces[count++] = answers_text_;
-  pieces[count++] = files_text_;
-  pieces[count++] = "\"listings\":[";
-  pieces[count++] = listings_text_;
+void JsonReport::keep_pending() noexcept {
+  if (spool_error_ == 0) spool_error_ = spool_->append(pending_);
+  pending_.clear();
+}
+
+int JsonReport::finish(std::string_view end) noexcept {
+  write_head();
   if (!current_listing_.empty()) {
-    pieces[count++] = listings_text_.empty() ? "\n" : ",\n";
-    pieces[count++] = current_listing_;
-    pieces[count++] = decimal(current_naming_lines_, lines_buffer);
-    pieces[count++] = "}";
+    std::array<char, 16> lines_buffer;
+    const std::string_view pieces[] = {before_element(listings_written_), current_listing_,
+                                       decimal(current_naming_lines_, lines_buffer), "}"};
+    file_->append(pieces, std::size(pieces));
   }
-  pieces[count++] = "\n],\n\"findings\":[";
-  pieces[count++] = findings_text_;
-  pieces[count++] = end;
-  return file_->commit(pieces.data(), count);
+  const std::string_view findings_begin = "\n],\n\"findings\":[";
+  file_->append(&findings_begin, 1);
+  for (std::uint64_t offset = 0; spool_error_ == 0 && offset < spool_->size();) {
+    long got = spool_->read_at(offset, copy_piece_.get(), kCopyPiece);
+    if (got <= 0) {
+      spool_error_ = got < 0 ? errno : EIO;
+      break;
+    }
+    const std::string_view piece(copy_piece_.get(), static_cast<std::size_t>(got));
+    file_->append(&piece, 1);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  if (spool_error_ != 0) {
+    file_->abandon();
+    return spool_error_;
+  }
+  const std::string_view pieces[] = {pending_, end};
+  return file_->commit(pieces, std::size(pieces));
 }
 
 void JsonReport::ended(const ProgramEnd& end, int exit_status) {
   host::HeldSignals held;
+  scanned_ = nullptr;  // the run's, gone with it
   // Made without allocating, as the end at a signal is: a run that ended
   // because memory ran out still writes its document.
   std::array<char, 16> code_buffer;
@@ -297,7 +333,7 @@ void JsonReport::ended(const ProgramEnd& end, int exit_status) {
   add(",\"exit_status\":");
   add(decimal(exit_status, status_buffer));
   add("}}\n");
-  int error = commit(end_text_);
+  int error = finish(end_text_);
   if (error != 0) {
     failure_ = std::strerror(error);
   } else {
@@ -321,7 +357,16 @@ void JsonReport::write_at_signal(int signal) noexcept {
     std::memcpy(end.data() + length, piece.data(), piece.size());
     length += piece.size();
   }
-  commit(std::string_view(end.data(), length));
+  finish(std::string_view(end.data(), length));
 }
+
+JsonAtSignal::JsonAtSignal(JsonReport& report)
+    : slot_(host::add_fatal_cleanup(
+          [](int signal_number, void* context) {
+            static_cast<JsonReport*>(context)->write_at_signal(signal_number);
+          },
+          &report)) {}
+
+JsonAtSignal::~JsonAtSignal() { host::remove_fatal_cleanup(slot_); }
 
 }  // namespace dl

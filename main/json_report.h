@@ -1,4 +1,4 @@
-// --json FILE: the run as one JSON document, written whole when the run ends,
+// --json FILE: the run as one JSON document, put in place when the run ends,
 // however it ends, in place of whatever FILE held (host/disk/replacing_file.h).
 //
 //   {"program":"dlaudit","version":"1.0.0",
@@ -22,30 +22,38 @@
 // code page 437. An answer not given yet is null, and so is "files" until the
 // scan is done.
 //
-// The document is kept ready as it grows, piece by piece, so that the cleanup
-// of a signal can write it without making anything: see write_at_signal().
-// A finding joins it once its report line is written (findings.h), so that
-// after a signal the document's findings are the report file's lines.
+// The document is written as the run goes, into the temporary file that takes
+// FILE's place at the end: the heading once the first listing begins (every
+// answer and the count of files are known by then), each listing as it ends.
+// The findings come after the listings in the document but during them in the
+// run, so they are set aside in a spool file (host/disk/spool_file.h) and
+// copied in after the last listing. Memory stays the same however many
+// findings the run makes. The cleanup of a signal completes the document from
+// what is written, without making anything: see write_at_signal(). A finding
+// joins it once its report line is written (findings.h), so that after a
+// signal the document's findings are the report file's lines.
 #pragma once
 
 #include <signal.h>
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
+#include "audit/run_events.h"
 #include "host/disk/drive_map.h"
-#include "main/run_listener.h"
 #include "main/run_options.h"
 
 namespace dl {
 
 namespace host {
-class Disk;
 class ReplacingFile;
+class SpoolFile;
 }  // namespace host
 
 class JsonReport : public RunListener {
@@ -58,20 +66,20 @@ class JsonReport : public RunListener {
     RunOptions options{};  // as the document's "options" tell them
   };
 
-  // Makes the document's temporary file at once; none, with the reason in
-  // `error`, when it cannot. `disk` gives the host names of catalogued files.
+  // Makes the document's temporary file and its spool at once; none, with the
+  // reason in `error`, when it cannot.
   static std::unique_ptr<JsonReport> create(const std::string& path, const Heading& heading,
-                                            host::Disk& disk, std::string& error);
+                                            std::string& error);
   ~JsonReport() override;
 
+  void answered(Answer answer, const TextValue& reply) override;
+  void scanned(int count, const ScannedDrives& drives) override;
   void listing_begun(const TextValue& listing_name) override;
   void naming_line() override;
   void listing_ended(ListingResult result) override;
   void finding_coming(const Finding& finding, const TextValue& line) override;
   void finding(const Finding& finding, const TextValue& line) override;
-  void answered(Answer answer, const TextValue& reply) override;
-  void scanned(int count) override;
-  // Writes the document.
+  // Writes the rest of the document and puts it in place.
   void ended(const ProgramEnd& end, int exit_status) override;
 
   // For the cleanup of a signal that ends the program: writes the document as
@@ -86,16 +94,27 @@ class JsonReport : public RunListener {
   const std::string& path() const;
 
  private:
-  JsonReport(std::unique_ptr<host::ReplacingFile> file, const Heading& heading, host::Disk& disk);
+  // Findings wait here for the spool, a write for many of them.
+  static constexpr std::size_t kPendingRoom = 64 * 1024;
+  // The spool is copied into the document a piece of this size at a time.
+  static constexpr std::size_t kCopyPiece = 64 * 1024;
 
-  // Writes the pieces ready now, then `end`; an errno or 0.
-  int commit(std::string_view end) noexcept;
+  JsonReport(std::unique_ptr<host::ReplacingFile> file, std::unique_ptr<host::SpoolFile> spool,
+             const Heading& heading);
+
+  // Each writes what it stands for to the document, once; async-signal-safe.
+  void write_head() noexcept;
+  void keep_pending() noexcept;
+  // Writes the rest of the document, then `end`, and puts it in place; an
+  // errno or 0. Async-signal-safe.
+  int finish(std::string_view end) noexcept;
   void render_answers();
-  // The host name of a catalogued file; null when the drive no longer has it.
+  // The host name of a catalogued file as the scan saw it; null when it saw
+  // none.
   nlohmann::ordered_json host_name_of(const TextValue& drive, const TextValue& key);
 
   std::unique_ptr<host::ReplacingFile> file_;
-  host::Disk& disk_;
+  std::unique_ptr<host::SpoolFile> spool_;  // the findings' elements, after the first
   host::DriveMap drives_;
   // Each mapped drive's directory as a JSON string, and room for the
   // document's end with the longest of them, so that the end is made without
@@ -106,18 +125,36 @@ class JsonReport : public RunListener {
   std::map<Answer, TextValue> answers_;
   std::string answers_text_;
   std::string files_text_;
-  std::string listings_text_;
+  volatile sig_atomic_t head_written_ = 0;
+  int listings_written_ = 0;
   // The listing being checked; its element up to its count of naming lines.
   TextValue current_name_;
   std::string current_listing_;
   std::atomic<int> current_naming_lines_ = 0;
-  std::string findings_text_;
   std::string coming_finding_;  // the element of the finding whose line goes out now
+  // Elements of findings kept, not yet in the spool; within its reserved room.
+  std::string pending_;
+  long long findings_kept_ = 0;
+  int spool_error_ = 0;  // the errno of the spool's first failure
+  std::unique_ptr<char[]> copy_piece_;
   // The exit status the written document names; -1 until it is written.
   volatile sig_atomic_t written_status_ = -1;
   std::string failure_;
-  // The visible files of each drive asked for so far, DOS name to host name.
-  std::map<char, std::map<std::string, std::string>> host_names_;
+  const ScannedDrives* scanned_ = nullptr;  // from scanned() to ended()
+};
+
+// While it lives, a signal that ends the process has the document written as
+// it stands (JsonReport::write_at_signal), in the slot of fatal_signals.h that
+// it holds.
+class JsonAtSignal {
+ public:
+  explicit JsonAtSignal(JsonReport& report);
+  ~JsonAtSignal();
+  JsonAtSignal(const JsonAtSignal&) = delete;
+  JsonAtSignal& operator=(const JsonAtSignal&) = delete;
+
+ private:
+  int slot_;
 };
 
 }  // namespace dl

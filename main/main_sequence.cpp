@@ -6,13 +6,13 @@
 #include "audit/finding.h"
 #include "audit/findings.h"
 #include "audit/listing_audit.h"
+#include "audit/run_events.h"
 #include "audit/unseen_report.h"
 #include "base/failure.h"
 #include "catalogue/catalogue_sort.h"
 #include "catalogue/disk_catalogue.h"
 #include "main/banner.h"
 #include "main/run.h"
-#include "main/run_listener.h"
 #include "scan/drive_scan.h"
 #include "services/channels.h"
 #include "services/console.h"
@@ -64,12 +64,6 @@ void final_pass(Run& run) {  // steps 660-680
   }
 }
 
-// The listeners the run was built with (--json) hear each answer as it is
-// given, so that a run cut short still tells what it was asked.
-void answered(Run& run, Answer answer, const TextValue& reply) {
-  for (RunListener* listener : run.options.listeners) listener->answered(answer, reply);
-}
-
 void sequence(Run& run) {
   Console& console = run.console;
   if (run.work_file != nullptr) run.work_file->open();  // steps 25, 26
@@ -79,13 +73,15 @@ void sequence(Run& run) {
   at(50, [&] { console.line(); });
   at(60, [&] {
     run.drive_list = console.prompted_input("ENTER ALL DRIVES TO SEARCH ");
-    answered(run, Answer::DriveList, run.drive_list);
+    run.events.answered(Answer::DriveList, run.drive_list);
   });
   at(70, [&] { console.line("ONE MOMENT PLEASE"); });
-  scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console);
-  at(260, [&] {
-    for (RunListener* listener : run.options.listeners) listener->scanned(run.count);
-  });
+  // What the options beyond the dialogue tell needs more of each drive than
+  // its files.
+  bool keep = run.options.unseen || run.events.heard();
+  scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console,
+              keep ? &run.scanned : nullptr);
+  at(260, [&] { run.events.scanned(run.count, run.scanned); });
 
   at(270, [&] { console.line("SORTING"); });
   sort_catalogue(run.store, run.count);
@@ -95,7 +91,7 @@ void sequence(Run& run) {
   run.choice = output_choice(console);
   at(450, [&] {
     console.line(run.choice);
-    answered(run, Answer::OutputChoice, run.choice);
+    run.events.answered(Answer::OutputChoice, run.choice);
   });
   run.channel_name = channel_name_for(run.choice);
   at(490, [&] { run.report.open(run.channel_name); });
@@ -105,17 +101,17 @@ void sequence(Run& run) {
   at(510, [&] { console.line(); });
   at(520, [&] {
     run.download_drive = console.prompted_input("ENTER DRIVE WITH DOWNLOAD DIRECTORIES ");
-    answered(run, Answer::DownloadDrive, run.download_drive);
+    run.events.answered(Answer::DownloadDrive, run.download_drive);
   });
   at(530, [&] { console.line(); });
   at(540, [&] {
     run.upload_drive = console.prompted_input("ENTER DRIVE WITH UPLOAD DIRECTORY ");
-    answered(run, Answer::UploadDrive, run.upload_drive);
+    run.events.answered(Answer::UploadDrive, run.upload_drive);
   });
   at(550, [&] { console.line(); });
   at(560, [&] {
     run.system_drive = console.prompted_input("ENTER DRIVE WITH BBSYSTEM ");
-    answered(run, Answer::SystemDrive, run.system_drive);
+    run.events.answered(Answer::SystemDrive, run.system_drive);
   });
   at(570, [&] { console.line(); });
 
@@ -136,7 +132,7 @@ void sequence(Run& run) {
   final_pass(run);
   // What the options add after the final pass belongs to its last step.
   if (run.options.unseen) {
-    at(680, [&] { report_unseen(run.drive_list, run.disk, run.findings); });
+    at(680, [&] { report_unseen(run.drive_list, run.scanned, run.findings); });
   }
   if (run.options.content.any()) {  // steps 1400-1440
     check_contents(run.options.content, run.disk, run.store, run.count, run.findings, console);

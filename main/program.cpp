@@ -6,8 +6,10 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audit/findings.h"
+#include "audit/run_events.h"
 #include "base/failure.h"
 #include "catalogue/disk_catalogue.h"
 #include "catalogue/memory_catalogue.h"
@@ -24,7 +26,6 @@
 #include "main/command_line.h"
 #include "main/json_report.h"
 #include "main/run.h"
-#include "main/run_listener.h"
 #include "scan/find_file.h"
 #include "services/channels.h"
 #include "services/console.h"
@@ -34,7 +35,7 @@
 namespace dl {
 
 int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Console& console,
-                const RunOptions& options) {
+                const RunOptions& options, const std::vector<RunListener*>& listeners) {
   bool printer_present = printer.present();
   if (printer_present) printer.initialise();
 
@@ -43,8 +44,9 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
   Channels channels(disk, printer_present, &console);
   FailureTrap trap(console);
   ReportChannel report(channels, console, printer);
-  Findings findings(report);
-  for (RunListener* listener : options.listeners) findings.add_listener(*listener);
+  RunEvents events;
+  for (RunListener* listener : listeners) events.add(*listener);
+  Findings findings(report, events);
   FileSearch search(disk);
   MemoryCatalogue memory_store;
   DiskCatalogue disk_store(channels);
@@ -55,6 +57,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
           .channels = channels,
           .trap = trap,
           .report = report,
+          .events = events,
           .findings = findings,
           .search = search,
           .store = store,
@@ -83,7 +86,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
   }
   report.release_printer();
   console.restore();
-  for (RunListener* listener : options.listeners) listener->ended(end, status);
+  events.ended(end, status);
   return status;
 }
 
@@ -97,111 +100,133 @@ int report_out_of_memory(const char* program) {
   return kExitFailure;
 }
 
-int run_on_host(int argc, char** argv, CatalogueKind kind, const std::string& program) {
+// One line on standard error, after the program's name.
+void complain(const std::string& program, const std::string& message) {
+  std::cerr << program << ": " << message << "\n";
+}
+
+// A command line the program will not run with: one line, and status 2.
+int usage_error(const std::string& program, const std::string& message) {
+  complain(program, message);
+  return kExitUsage;
+}
+
+// --help or --version on standard output.
+int show_text(const CommandLine& options, const std::string& program) {
+  std::cout << (options.help ? usage_text(program) : program + " " + DLAUDIT_VERSION + "\n");
+  std::cout.flush();
+  // A text that did not reach its reader (a full disk, a closed pipe) is not
+  // a success.
+  if (!std::cout) {
+    complain(program, "cannot write to standard output");
+    return kExitFailure;
+  }
+  return kExitNormal;
+}
+
+// What the run writes for its own ends is never a file of the board, an image
+// behind a drive, the program or its own streams: why a target is refused,
+// after its option, or none.
+std::optional<std::string> refused_target(const CommandLine& options) {
+  std::optional<host::PrinterTarget> printer =
+      options.printer ? host::parse_printer_target(*options.printer) : std::nullopt;
+  if (printer && printer->kind == host::PrinterTarget::Kind::Path) {
+    if (std::optional<std::string> refusal =
+            host::output_target_refusal(printer->text, host::OutputUse::Printer, options.drives)) {
+      return "--printer " + printer->text + ": " + *refusal;
+    }
+  }
+  if (options.json) {
+    if (std::optional<std::string> refusal =
+            host::output_target_refusal(*options.json, host::OutputUse::Document, options.drives)) {
+      return "--json " + *options.json + ": " + *refusal;
+    }
+  }
+  return std::nullopt;
+}
+
+RunOptions run_options_of(const CommandLine& options) {
+  return {.fold_case = options.fold_case,
+          .unseen = options.unseen,
+          .strict = options.strict,
+          .content = options.content};
+}
+
+// The document of --json, begun before the run; none when it cannot be, with
+// the reason in `error`.
+std::unique_ptr<JsonReport> begin_document(const CommandLine& options, const std::string& program,
+                                           const host::DriveLock& drive_lock, std::string& error) {
+  return JsonReport::create(*options.json,
+                            {.program = program,
+                             .version = DLAUDIT_VERSION,
+                             .drives = options.drives,
+                             .locked = drive_lock.state() == host::DriveLock::State::Held,
+                             .options = run_options_of(options)},
+                            error);
+}
+
+// The run on the host the options name: the drives, drive C locked, the
+// printer, the document; the console last.
+int run_on_host(CommandLine& options, CatalogueKind kind, const std::string& program) {
+  // Two runs on one drive C would write one BBS.TMP and one BBS.ERR.
+  host::DriveLock drive_lock(options.drives.directory('C'));
+  if (drive_lock.state() == host::DriveLock::State::InUse) {
+    complain(program, "drive C: (" + drive_lock.where() +
+                          ") is in use by another run of dlaudit or dlauditm");
+    return kExitLocked;
+  }
+  host::DriveTable disk(options.drives, 'C');
+  std::unique_ptr<host::Printer> printer =
+      host::make_printer(options.printer, host::printer_timeout_from_environment());
+  std::unique_ptr<JsonReport> json;
+  std::vector<RunListener*> listeners;
+  if (options.json) {
+    std::string error;
+    json = begin_document(options, program, drive_lock, error);
+    if (!json) return usage_error(program, "--json " + *options.json + ": " + error);
+    listeners.push_back(json.get());
+  }
+  // Said once the run is sure to go ahead, so a refused option stays one line.
+  if (drive_lock.state() == host::DriveLock::State::NotLocked) {
+    complain(program, "drive C: (" + drive_lock.where() +
+                          ") cannot be locked: " + drive_lock.reason() +
+                          "; another run on it at the same time is not kept out");
+  }
+  int status = kExitFailure;
+  {
+    // A run killed by a signal leaves its document too, with the end "signal".
+    std::optional<JsonAtSignal> at_signal;
+    if (json) at_signal.emplace(*json);
+    std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
+    Console console(*device);
+    status = run_program(kind, disk, *printer, console, run_options_of(options), listeners);
+    // The document names this status; no later signal may leave another.
+    if (json && json->failure().empty()) host::exit_at_fatal_signal(status);
+  }
+  if (json && !json->failure().empty()) {
+    // A cron job that reads the document must not take an old one for this run's.
+    complain(program, "--json " + json->path() + ": " + json->failure());
+    if (status == kExitNormal || status == kExitStrict) status = kExitFailure;
+  }
+  return status;
+}
+
+int run_command_line(int argc, char** argv, CatalogueKind kind, const std::string& program) {
   CommandLine options;
   if (std::optional<std::string> message = parse_command_line(argc, argv, options)) {
-    std::cerr << program << ": " << *message << "\n";
-    return kExitUsage;
+    return usage_error(program, *message);
   }
-  if (options.help || options.version) {
-    std::cout << (options.help ? usage_text(program) : program + " " + DLAUDIT_VERSION + "\n");
-    std::cout.flush();
-    // A text that did not reach its reader (a full disk, a closed pipe) is not
-    // a success.
-    if (!std::cout) {
-      std::cerr << program << ": cannot write to standard output\n";
-      return kExitFailure;
-    }
-    return kExitNormal;
-  }
+  if (options.help || options.version) return show_text(options, program);
   // A reader of the transcript or a spooler that goes away is an error of that
   // one write, not the end of the run: the report is still made and closed.
   host::ignore_broken_pipe_signal();
   host::catch_fatal_signals();
-  host::DriveMap& drives = options.drives;
-  if (!drives.has('C')) drives.set('C', ".");  // the working directory, unless mapped
-  // What the run writes for its own ends is never a file of the board, an
-  // image behind a drive, the program or its own streams.
-  std::optional<host::PrinterTarget> printer_path =
-      options.printer ? host::parse_printer_target(*options.printer) : std::nullopt;
-  if (printer_path && printer_path->kind == host::PrinterTarget::Kind::Path) {
-    if (std::optional<std::string> refusal =
-            host::output_target_refusal(printer_path->text, host::OutputUse::Printer, drives)) {
-      std::cerr << program << ": --printer " << printer_path->text << ": " << *refusal << "\n";
-      return kExitUsage;
-    }
+  if (!options.drives.has('C'))
+    options.drives.set('C', ".");  // the working directory, unless mapped
+  if (std::optional<std::string> refusal = refused_target(options)) {
+    return usage_error(program, *refusal);
   }
-  if (options.json) {
-    if (std::optional<std::string> refusal =
-            host::output_target_refusal(*options.json, host::OutputUse::Document, drives)) {
-      std::cerr << program << ": --json " << *options.json << ": " << *refusal << "\n";
-      return kExitUsage;
-    }
-  }
-  // Two runs on one drive C would write one BBS.TMP and one BBS.ERR.
-  host::DriveLock drive_lock(drives.directory('C'));
-  if (drive_lock.state() == host::DriveLock::State::InUse) {
-    std::cerr << program << ": drive C: (" << drive_lock.where()
-              << ") is in use by another run of dlaudit or dlauditm\n";
-    return kExitLocked;
-  }
-  host::DriveTable disk(drives, 'C');
-  std::unique_ptr<host::Printer> printer =
-      host::make_printer(options.printer, host::printer_timeout_from_environment());
-  RunOptions run_options{.fold_case = options.fold_case,
-                         .unseen = options.unseen,
-                         .strict = options.strict,
-                         .content = options.content};
-  std::unique_ptr<JsonReport> json;
-  if (options.json) {
-    std::string error;
-    json = JsonReport::create(*options.json,
-                              {.program = program,
-                               .version = DLAUDIT_VERSION,
-                               .drives = drives,
-                               .locked = drive_lock.state() == host::DriveLock::State::Held,
-                               .options = run_options},
-                              disk, error);
-    if (!json) {
-      std::cerr << program << ": --json " << *options.json << ": " << error << "\n";
-      return kExitUsage;
-    }
-    run_options.listeners.push_back(json.get());
-  }
-  // A run killed by a signal leaves its document too, with the end "signal".
-  int json_cleanup = -1;
-  if (json) {
-    json_cleanup = host::add_fatal_cleanup(
-        [](int signal_number, void* report) {
-          static_cast<JsonReport*>(report)->write_at_signal(signal_number);
-        },
-        json.get());
-  }
-  // Said once the run is sure to go ahead, so a refused option stays one line.
-  if (drive_lock.state() == host::DriveLock::State::NotLocked) {
-    std::cerr << program << ": drive C: (" << drive_lock.where()
-              << ") cannot be locked: " << drive_lock.reason()
-              << "; another run on it at the same time is not kept out\n";
-  }
-  int status = kExitFailure;
-  try {
-    std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
-    Console console(*device);
-    status = run_program(kind, disk, *printer, console, run_options);
-  } catch (const std::bad_alloc&) {
-    // The console is restored by now; the document is not written.
-    host::remove_fatal_cleanup(json_cleanup);
-    throw;
-  }
-  // The document names this status; no later signal may leave another.
-  if (json && json->failure().empty()) host::exit_at_fatal_signal(status);
-  host::remove_fatal_cleanup(json_cleanup);
-  if (json && !json->failure().empty()) {
-    // A cron job that reads the document must not take an old one for this run's.
-    std::cerr << program << ": --json " << json->path() << ": " << json->failure() << "\n";
-    if (status == kExitNormal || status == kExitStrict) status = kExitFailure;
-  }
-  return status;
+  return run_on_host(options, kind, program);
 }
 
 }  // namespace
@@ -210,7 +235,7 @@ int program_main(int argc, char** argv, CatalogueKind kind) {
   const char* program = kind == CatalogueKind::WorkFile ? "dlaudit" : "dlauditm";
   if (!host::hold_memory_reserve()) return report_out_of_memory(program);
   try {
-    return run_on_host(argc, argv, kind, program);
+    return run_command_line(argc, argv, kind, program);
   } catch (const std::bad_alloc&) {
     return report_out_of_memory(program);
   }

@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_store.h"
 #include "main/run_options.h"
 #include "scan/find_file.h"
+#include "scan/scanned_drives.h"
 #include "scan/search_block.h"
 
 namespace dl {
@@ -18,6 +19,7 @@ class DiskCatalogue;
 class FailureTrap;
 class Findings;
 class ReportChannel;
+class RunEvents;
 namespace host {
 class Disk;
 }
@@ -27,6 +29,7 @@ struct Run {
   Channels& channels;
   FailureTrap& trap;
   ReportChannel& report;
+  RunEvents& events;   // what the listeners of the run (--json) hear
   Findings& findings;  // every finding's report line goes through here
   FileSearch& search;
   CatalogueStore& store;
@@ -45,6 +48,7 @@ struct Run {
   TextValue listing_name{};
   TagTable tags{0};  // sized to the store's capacity when the run is made
   SearchBlock block{};
+  ScannedDrives scanned{};   // what the scan saw beside the catalogue, for the options
   int listings_missing = 0;  // "CAN'T OPEN" lines shown
 };
 

@@ -2,20 +2,15 @@
 // is the program's own, byte for byte.
 #pragma once
 
-#include <vector>
-
 #include "audit/content_check.h"
 
 namespace dl {
-
-class RunListener;
 
 struct RunOptions {
   bool fold_case = false;   // --fold-case: listing keys looked up in upper case
   bool unseen = false;      // --unseen: report what no drive shows, after the final pass
   bool strict = false;      // --strict: a listing that could not be opened fails a normal end
   ContentChecks content{};  // --same-content, --empty: a step after the final pass
-  std::vector<RunListener*> listeners{};  // the JSON document of --json
 };
 
 }  // namespace dl

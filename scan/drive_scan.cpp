@@ -8,7 +8,14 @@
 namespace dl {
 
 void scan_drives(const TextValue& drive_list, FileSearch& search, SearchBlock& block,
-                 CatalogueStore& store, int& count, Console& console) {
+                 CatalogueStore& store, int& count, Console& console, ScannedDrives* scanned) {
+  // The searches of the scan alone keep what they see: a listing search later
+  // sees the directory as it is then.
+  struct Keeping {
+    FileSearch& search;
+    ~Keeping() { search.keep_entries(nullptr); }
+  } keeping{search};
+  search.keep_entries(scanned);
   for (int position = 1; position <= length(drive_list); ++position) {  // steps 80, 260
     TextValue drive = at(90, [&] { return middle(drive_list, position, 1); });
     TextValue pattern = at(100, [&] { return join(join(drive, ":*.*"), character_of_code(0)); });

@@ -11,10 +11,14 @@ namespace dl {
 
 class CatalogueStore;
 class Console;
+class ScannedDrives;
 
 // Appends entries count+1, count+2, ... and advances `count`. A file past the
-// store's capacity shows "OVERFLOW" and ends the program.
+// store's capacity shows "OVERFLOW" and ends the program. With `scanned`,
+// what the search saw of each drive beside its files is left there: a listing
+// of every entry costs more than one of the visible files, so only a run whose
+// options need it asks.
 void scan_drives(const TextValue& drive_list, FileSearch& search, SearchBlock& block,
-                 CatalogueStore& store, int& count, Console& console);
+                 CatalogueStore& store, int& count, Console& console, ScannedDrives* scanned);
 
 }  // namespace dl

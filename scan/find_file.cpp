@@ -5,6 +5,7 @@
 
 #include "host/disk/disk.h"
 #include "scan/dos_pattern.h"
+#include "scan/scanned_drives.h"
 
 namespace dl {
 namespace {
@@ -41,7 +42,8 @@ void FileSearch::take_snapshot(char drive, const std::string& form83) {
   DosPattern pattern{drive, form83};
   snapshot_.clear();
   if (disk_.has_drive(drive)) {
-    for (std::string& name : disk_.list(drive)) {
+    for (std::string& name :
+         keeper_ != nullptr ? keeper_->keep(drive, disk_.host_entries(drive)) : disk_.list(drive)) {
       if (matches(pattern, name)) snapshot_.push_back(std::move(name));
     }
   }

@@ -20,6 +20,7 @@
 
 namespace dl {
 
+class ScannedDrives;
 namespace host {
 class Disk;
 }
@@ -33,11 +34,19 @@ class FileSearch {
 
   std::uint8_t search_state() const { return state_; }
 
+  // While `keeper` is set, a search that starts on a drive lists it whole
+  // (Disk::host_entries) and leaves every entry with `keeper`, walking the
+  // visible files it gives; the drive scan sets it, so that its one pass over
+  // each drive is all that the options need. Null: searches list the visible
+  // files alone, as the directory is then.
+  void keep_entries(ScannedDrives* keeper) { keeper_ = keeper; }
+
  private:
   bool next_match(SearchBlock& block);
   void take_snapshot(char drive, const std::string& form83);
 
   host::Disk& disk_;
+  ScannedDrives* keeper_ = nullptr;
   std::uint8_t state_ = 0;
   // The matching names of the directory when the search started, in the
   // drive's own order, so that a search walks one consistent listing.

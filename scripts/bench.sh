@@ -33,6 +33,9 @@
 #   --same-content on a 10,000-file FAT32 image at most 1.5x the same files in
 #   a directory, and from 5,000 to 10,000 files at most 2.3x
 #   (bench/image-content.sh, on boards of their own)
+#   --json and --unseen each at most 1.2x a plain run on 30,000 files with
+#   10,000 orphans, and --json with 1,000,000 findings under 16 MB peak memory
+#   (bench/options.sh, on boards of its own)
 # Exit status: 0 every target met, 1 a target missed or not measured, 2 a run
 # failed or reported wrongly.
 set -euo pipefail
@@ -263,4 +266,11 @@ image=0
 bench/image-content.sh 10 "$bin" || image=$?
 target "$( ((image == 0)) && echo yes || echo no)" \
   "--same-content on FAT32 images within 1.5x a directory, 2.3x from 5,000 to 10,000 files (bench/image-content.sh)"
+
+# --json and --unseen against a plain run, and the memory of a million findings.
+echo
+options=0
+bench/options.sh 10 "$bin" || options=$?
+target "$( ((options == 0)) && echo yes || echo no)" \
+  "--json and --unseen within 1.2x a plain run, --json with 1,000,000 findings under 16 MB (bench/options.sh)"
 exit "$verdict"

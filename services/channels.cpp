@@ -103,17 +103,16 @@ void Channels::open_disk_file(Channel& channel, const ResolvedName& name, int re
       if (channel.file == nullptr) raise(kFileNotFound);
       channel.input = std::make_unique<FileBytes>(*channel.file);
       break;
-    case ChannelMode::Output:
+    case ChannelMode::Output: {
       if (open_on_disk(name.drive, name.dos_name)) raise(kFileAlreadyOpen);
-      {
-        // A signal that ends the run between the file's making and its first
-        // end mark would leave an empty file: it waits until the writer has
-        // told the file how it is to end.
-        host::HeldSignals held(host::signals_from_outside());
-        channel.file = disk_.open(name.drive, name.dos_name, host::Access::Replace);
-        channel.output = std::make_unique<TextWriter>(*channel.file);
-      }
+      // Made and given the end a signal's cleanup writes in one moment to a
+      // signal from outside: between the two it would leave the file empty,
+      // without its end mark.
+      host::HeldSignals held(host::signals_from_outside());
+      channel.file = disk_.open(name.drive, name.dos_name, host::Access::Replace);
+      channel.output = std::make_unique<TextWriter>(*channel.file);
       break;
+    }
     case ChannelMode::Records:
       channel.file = disk_.open(name.drive, name.dos_name, host::Access::ReadWrite);
       channel.records = std::make_unique<RecordFile>(*channel.file, record_length);

@@ -29,7 +29,8 @@ TEST(DirectoryTag, FromListingNames) {
 
 struct Fixture : test::ReportFixture {
   Fixture() { report.open("SCRN:"); }
-  Findings findings{report};
+  RunEvents events;
+  Findings findings{report, events};
   TagTable tags{10};
 };
 

@@ -17,7 +17,7 @@ namespace dl {
 namespace {
 
 // Writes down what it hears, one line an event.
-class Recorder : public FindingListener {
+class Recorder : public RunListener {
  public:
   void listing_begun(const TextValue& name) override { heard.push_back("begun " + name); }
   void naming_line() override { heard.push_back("naming line"); }
@@ -32,15 +32,16 @@ class Recorder : public FindingListener {
 };
 
 struct Fixture : test::ReportFixture {
-  Findings findings{report};
+  RunEvents events;
+  Findings findings{report, events};
 };
 
 TEST(Findings, ReportLineFirstThenEveryListener) {
   Fixture f;
   Recorder first;
   Recorder second;
-  f.findings.add_listener(first);
-  f.findings.add_listener(second);
+  f.events.add(first);
+  f.events.add(second);
   f.report.open("LPT1:");
   f.findings.listing_begun("C:DIR01");
   f.findings.naming_line();
@@ -62,7 +63,7 @@ TEST(Findings, ReportLineFirstThenEveryListener) {
 TEST(Findings, LineThatCannotBeWrittenReachesNoListener) {
   Fixture f;
   Recorder listener;
-  f.findings.add_listener(listener);
+  f.events.add(listener);
   // The report channel is not open.
   EXPECT_EQ(test::code_of([&] { f.findings.record({.key = "A", .listing = "C:DIR01"}); }),
             kBadFileNumber);
@@ -71,12 +72,9 @@ TEST(Findings, LineThatCannotBeWrittenReachesNoListener) {
 
 // Notes, as each call comes, what the printer has been sent by then and
 // whether SIGTERM (or a fault's signal, which must never be) is held.
-class Witness : public FindingListener {
+class Witness : public RunListener {
  public:
   explicit Witness(const host::FakePrinter& printer) : printer_(printer) {}
-  void listing_begun(const TextValue&) override {}
-  void naming_line() override {}
-  void listing_ended(ListingResult) override {}
   void finding_coming(const Finding&, const TextValue& line) override { note("coming", line); }
   void finding(const Finding&, const TextValue& line) override { note("kept", line); }
 
@@ -98,7 +96,7 @@ class Witness : public FindingListener {
 TEST(Findings, ListenersMakeReadyBeforeTheLineAndKeepAfterIt) {
   Fixture f;
   Witness witness(f.printer);
-  f.findings.add_listener(witness);
+  f.events.add(witness);
   f.report.open("LPT1:");
   host::PrinterStatus timeout;
   timeout.timeout = true;
@@ -121,7 +119,7 @@ TEST(Findings, ListenersMakeReadyBeforeTheLineAndKeepAfterIt) {
 TEST(Findings, SignalsWaitWhileALineToTheFileIsWrittenAndKept) {
   Fixture f;
   Witness witness(f.printer);
-  f.findings.add_listener(witness);
+  f.events.add(witness);
   f.report.open("BBS.ERR");
   f.findings.record({.kind = FindingKind::NotFoundInDir, .key = "A", .drive = "C"});
   EXPECT_EQ(witness.heard, (std::vector<std::string>{

@@ -11,6 +11,7 @@
 #include "audit/finding.h"
 #include "host/signals/fatal_signals.h"
 #include "main/program.h"
+#include "scan/scanned_drives.h"
 #include "services/console.h"
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
@@ -43,14 +44,13 @@ TEST(JsonReport, BoardTextIsCodePage437AndHostNamesComeFromTheDisk) {
   disk.put('D', "CAF\x82.TXT", "x");
   disk.put('C', "DIR01", "h\r\nCAF\x82.TXT\r\n\tTAB.TXT\r\nCAF\x82.TXT\r\n\x1a");
   std::string error;
-  std::unique_ptr<JsonReport> report = JsonReport::create(dir / "run.json", heading(), disk, error);
+  std::unique_ptr<JsonReport> report = JsonReport::create(dir / "run.json", heading(), error);
   ASSERT_NE(report, nullptr) << error;
   host::FakePrinter printer;
   std::string transcript;
   test::StringConsole device("d\nF\nC\n\n\n", &transcript);
   Console console(device);
-  int status =
-      run_program(CatalogueKind::Memory, disk, printer, console, {.listeners = {report.get()}});
+  int status = run_program(CatalogueKind::Memory, disk, printer, console, {}, {report.get()});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(report->failure(), "");
 
@@ -75,16 +75,15 @@ TEST(JsonReport, BoardTextIsCodePage437AndHostNamesComeFromTheDisk) {
 
 TEST(JsonReport, ASignalsCleanupWritesTheDocumentAsItStands) {
   test::TempDirectory dir;
-  test::FakeDisk disk;
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string error;
     static std::unique_ptr<JsonReport> report =
-        JsonReport::create(dir / "run.json", heading(), disk, error);
+        JsonReport::create(dir / "run.json", heading(), error);
     if (!report) ::_exit(2);
     report->answered(Answer::DriveList, "C");
-    report->scanned(7);
+    report->scanned(7, ScannedDrives());
     report->listing_begun("C:DIR01");
     report->naming_line();
     report->finding({.kind = FindingKind::NotFoundOnDisk, .key = "A", .listing = "C:DIR01"},
@@ -119,13 +118,12 @@ TEST(JsonReport, ASignalsCleanupWritesTheDocumentAsItStands) {
 // ends with the status it names, not by the signal.
 TEST(JsonReport, ASignalAfterTheDocumentEndsWithItsStatus) {
   test::TempDirectory dir;
-  test::FakeDisk disk;
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string error;
     static std::unique_ptr<JsonReport> report =
-        JsonReport::create(dir / "run.json", heading(), disk, error);
+        JsonReport::create(dir / "run.json", heading(), error);
     if (!report) ::_exit(2);
     host::add_fatal_cleanup([](int signal, void*) { report->write_at_signal(signal); }, nullptr);
     report->ended({.status = kExitStrict}, kExitStrict);
@@ -137,6 +135,49 @@ TEST(JsonReport, ASignalAfterTheDocumentEndsWithItsStatus) {
   ASSERT_TRUE(WIFEXITED(wait_status)) << wait_status;
   EXPECT_EQ(WEXITSTATUS(wait_status), kExitStrict);
   EXPECT_EQ(parsed(dir / "run.json")["end"], Json({{"how", "normal"}, {"exit_status", 6}}));
+}
+
+// Findings past what the document holds in memory wait in its spool; all of
+// them, in order, are in the document after the listings, however it ends.
+TEST(JsonReport, ManyFindingsAreAllInTheDocumentInOrder) {
+  constexpr int kFindings = 5000;  // some 400 KB of elements
+  for (bool at_signal : {false, true}) {
+    test::TempDirectory dir;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error;
+      static std::unique_ptr<JsonReport> report;
+      report = JsonReport::create(dir / "run.json", heading(), error);
+      if (!report) ::_exit(2);
+      host::add_fatal_cleanup([](int signal, void*) { report->write_at_signal(signal); }, nullptr);
+      report->scanned(0, ScannedDrives());
+      report->listing_begun("C:DIR01");
+      report->listing_ended(ListingResult::Checked);
+      report->listing_begun("C:DIR02");
+      for (int i = 1; i <= kFindings; ++i) {
+        TextValue key = "F" + std::to_string(i);
+        report->finding({.kind = FindingKind::NotFoundOnDisk, .key = key, .listing = "C:DIR02"},
+                        key + "  IN C:DIR02 NOT FOUND ON DISK");
+      }
+      if (at_signal) ::raise(SIGTERM);
+      report->listing_ended(ListingResult::Checked);
+      report->ended({.status = kExitNormal}, kExitNormal);
+      ::_exit(0);
+    }
+    int wait_status = 0;
+    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    EXPECT_EQ(WIFSIGNALED(wait_status), at_signal) << wait_status;
+
+    Json document = parsed(dir / "run.json");
+    EXPECT_EQ(document["listings"].size(), 2u) << at_signal;
+    EXPECT_EQ(document["listings"][1]["result"], at_signal ? "unfinished" : "checked");
+    ASSERT_EQ(document["findings"].size(), std::size_t{kFindings}) << at_signal;
+    for (int i = 0; i < kFindings; ++i) {
+      ASSERT_EQ(document["findings"][i]["key"], "F" + std::to_string(i + 1)) << at_signal;
+    }
+    EXPECT_EQ(document["end"]["how"], at_signal ? "signal" : "normal");
+  }
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "audit/run_events.h"
 #include "base/failure.h"
 #include "main/json_report.h"
 #include "main/program.h"
-#include "main/run_listener.h"
 #include "services/console.h"
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
@@ -45,12 +45,6 @@ void board(test::FakeDisk& disk) {
 
 class EndRecorder : public RunListener {
  public:
-  void listing_begun(const TextValue&) override {}
-  void naming_line() override {}
-  void listing_ended(ListingResult) override {}
-  void finding(const Finding&, const TextValue&) override {}
-  void answered(Answer, const TextValue&) override {}
-  void scanned(int) override {}
   void ended(const ProgramEnd& ended_as, int) override { end = ended_as; }
 
   ProgramEnd end{.status = -1};
@@ -85,18 +79,17 @@ Outcome run_refusing(const Setting& setting, long allowed, Refusal refusal) {
   Console console(device);
   host::FakePrinter printer;
   EndRecorder recorder;
-  RunOptions options = setting.options;
-  options.listeners.push_back(&recorder);
+  std::vector<RunListener*> listeners{&recorder};
   std::unique_ptr<JsonReport> json;
   if (setting.json) {
     std::string error;
-    json = JsonReport::create(directory / "audit.json", {.program = "dlaudit", .version = "1"},
-                              disk, error);
-    options.listeners.push_back(json.get());
+    json =
+        JsonReport::create(directory / "audit.json", {.program = "dlaudit", .version = "1"}, error);
+    listeners.push_back(json.get());
   }
   test::refuse_allocation(allowed, refusal);
   try {
-    outcome.status = run_program(setting.kind, disk, printer, console, options);
+    outcome.status = run_program(setting.kind, disk, printer, console, setting.options, listeners);
   } catch (const std::bad_alloc&) {
     outcome.escaped = true;
   }

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "audit/run_events.h"
 #include "base/failure.h"
-#include "main/run_listener.h"
+#include "host/console/script_console.h"
 #include "services/console.h"
 #include "support/fake_disk.h"
 #include "support/fake_printer.h"
@@ -27,18 +28,19 @@ struct Result {
 };
 
 Result run(CatalogueKind kind, test::FakeDisk& disk, host::Printer& printer,
-           const std::string& answers, const RunOptions& options = {}) {
+           const std::string& answers, const RunOptions& options = {},
+           const std::vector<RunListener*>& listeners = {}) {
   Result result;
   test::StringConsole device(answers, &result.transcript);
   Console console(device);
-  result.status = run_program(kind, disk, printer, console, options);
+  result.status = run_program(kind, disk, printer, console, options, listeners);
   return result;
 }
 
 Result run(CatalogueKind kind, test::FakeDisk& disk, const std::string& answers,
-           const RunOptions& options = {}) {
+           const RunOptions& options = {}, const std::vector<RunListener*>& listeners = {}) {
   host::FakePrinter printer;
-  return run(kind, disk, printer, answers, options);
+  return run(kind, disk, printer, answers, options, listeners);
 }
 
 // The typical board: files and listings on C, one more file on D.
@@ -275,7 +277,9 @@ class RunRecorder : public RunListener {
                     f.earlier + " drive " + f.drive);
   }
   void answered(Answer, const TextValue& reply) override { progress.push_back(reply); }
-  void scanned(int count) override { progress.push_back(std::to_string(count)); }
+  void scanned(int count, const ScannedDrives&) override {
+    progress.push_back(std::to_string(count));
+  }
   void ended(const ProgramEnd& end, int exit_status) override {
     how = end.how;
     code = end.code;
@@ -297,7 +301,7 @@ TEST(Run, ListenersHearTheListingsFindingsAndAnswers) {
   typical_board(disk);
   disk.put('D', "DIR99", "uploads\r\n* new\r\nMODEM.DOC\r\n\x1a");
   RunRecorder recorder;
-  Result result = run(CatalogueKind::Memory, disk, "CD\nF\nC\nD\nC\n", {.listeners = {&recorder}});
+  Result result = run(CatalogueKind::Memory, disk, "CD\nF\nC\nD\nC\n", {}, {&recorder});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(recorder.heard,
             (std::vector<std::string>{
@@ -348,7 +352,7 @@ TEST(Run, ListenersHearHowTheRunEnded) {
     typical_board(disk);
     if (c.how == RunEnd::FailureStop) disk.fail(HostOp::Delete, 1, EIO);
     RunRecorder recorder;
-    Result result = run(c.kind, disk, c.answers, {.listeners = {&recorder}});
+    Result result = run(c.kind, disk, c.answers, {}, {&recorder});
     EXPECT_EQ(result.status, c.status) << c.what;
     EXPECT_EQ(recorder.status, c.status) << c.what;
     EXPECT_EQ(recorder.how, c.how) << c.what;

@@ -76,11 +76,30 @@ ReplacingFile::~ReplacingFile() {
   ::unlink(temporary_path_.c_str());
 }
 
+int ReplacingFile::append(const std::string_view* pieces, std::size_t count) noexcept {
+  if (committed_) return EALREADY;
+  int saved_errno = errno;
+  for (std::size_t i = 0; i < count && append_error_ == 0; ++i) {
+    append_error_ = system::write_whole(fd_.get(), pieces[i].data(), pieces[i].size());
+  }
+  errno = saved_errno;
+  return append_error_;
+}
+
+void ReplacingFile::abandon() noexcept {
+  if (committed_) return;
+  committed_ = 1;
+  int saved_errno = errno;
+  fd_.close();
+  ::unlink(temporary_path_.c_str());
+  errno = saved_errno;
+}
+
 int ReplacingFile::commit(const std::string_view* pieces, std::size_t count) noexcept {
   if (committed_) return EALREADY;
   committed_ = 1;
   int saved_errno = errno;  // a signal handler leaves errno as it found it
-  int error = 0;
+  int error = append_error_;
   for (std::size_t i = 0; i < count && error == 0; ++i) {
     error = system::write_whole(fd_.get(), pieces[i].data(), pieces[i].size());
   }

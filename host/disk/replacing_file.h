@@ -29,14 +29,25 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Writes the pieces one after the other as the whole content, then puts the
-  // file in place. Gives 0, or the errno of the step that failed, after which
-  // the temporary file is gone and the old file left as it was. The first call
-  // is the only one: later calls give EALREADY and do nothing.
+  // Writes the pieces one after the other after what is written so far, so
+  // that a long content goes out as it is made. Gives 0 or the errno of the
+  // write that failed; after a failure nothing more is written and commit()
+  // gives that errno. Async-signal-safe, as commit() is.
+  int append(const std::string_view* pieces, std::size_t count) noexcept;
+
+  // Writes the pieces one after the other after what append() wrote, as the
+  // rest of the content, then puts the file in place. Gives 0, or the errno of
+  // the step that failed, after which the temporary file is gone and the old
+  // file left as it was. The first call is the only one: later calls give
+  // EALREADY and do nothing.
   //
   // Async-signal-safe, for a cleanup on a signal: it allocates nothing and
   // calls only write, fsync, close, rename and unlink (system.h).
   int commit(const std::string_view* pieces, std::size_t count) noexcept;
+
+  // Removes the temporary file, leaving the old file as it was, as a commit
+  // that failed does; later calls of commit() give EALREADY. Async-signal-safe.
+  void abandon() noexcept;
 
   const std::string& path() const { return path_; }
 
@@ -46,6 +57,7 @@ class ReplacingFile {
   const std::string path_;
   const std::string temporary_path_;
   system::Fd fd_;
+  int append_error_ = 0;
   volatile sig_atomic_t committed_ = 0;
 };
 

@@ -56,6 +56,9 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   expect_field '[.listings[] | "\(.name) \(.result) \(.naming_lines)"]' \
     '["D:DIR01 checked 4","D:DIR02 checked 4","D:DIR03 checked 3","E:DIR99 checked 2","F:BBSYSTEM checked 7"]'
   expect_field .end '{"how":"normal","exit_status":0}'
+  ## The duplicate names the listing that named it first, another listing.
+  expect_field '[.findings[] | select(.kind == "duplicated_in_dir") | [.listing, .earlier, .earlier_tag]]' \
+    '[["D:DIR02","D:DIR01",1]]'
 
   ## Every line of BBS.ERR is one finding, in the same order, and says what
   ## the finding's fields say.

@@ -1,0 +1,37 @@
+#include "audit/run_events.h"
+
+namespace dl {
+
+void RunEvents::answered(Answer answer, const TextValue& reply) {
+  for (RunListener* listener : listeners_) listener->answered(answer, reply);
+}
+
+void RunEvents::scanned(int count, const ScannedDrives& drives) {
+  for (RunListener* listener : listeners_) listener->scanned(count, drives);
+}
+
+void RunEvents::listing_begun(const TextValue& listing_name) {
+  for (RunListener* listener : listeners_) listener->listing_begun(listing_name);
+}
+
+void RunEvents::naming_line() {
+  for (RunListener* listener : listeners_) listener->naming_line();
+}
+
+void RunEvents::listing_ended(ListingResult result) {
+  for (RunListener* listener : listeners_) listener->listing_ended(result);
+}
+
+void RunEvents::finding_coming(const Finding& finding, const TextValue& line) {
+  for (RunListener* listener : listeners_) listener->finding_coming(finding, line);
+}
+
+void RunEvents::finding(const Finding& finding, const TextValue& line) {
+  for (RunListener* listener : listeners_) listener->finding(finding, line);
+}
+
+void RunEvents::ended(const ProgramEnd& end, int exit_status) {
+  for (RunListener* listener : listeners_) listener->ended(end, exit_status);
+}
+
+}  // namespace dl
