@@ -9,6 +9,7 @@
 #include "host/disk/disk.h"
 #include "host/disk/fat/image_location.h"
 #include "scan/file_key.h"
+#include "scan/scanned_drives.h"
 #include "services/file_name.h"
 
 namespace dl {
@@ -53,11 +54,13 @@ std::optional<std::string> host_name_of(host::Disk& disk, char letter,
 }  // namespace
 
 DiskFixPlanBoard::DiskFixPlanBoard(host::Disk& disk, const host::DriveMap& drives,
-                                   std::string start_directory, TextValue drive_list)
+                                   std::string start_directory, TextValue drive_list,
+                                   const ScannedDrives& scanned)
     : disk_(disk),
       drives_(drives),
       start_directory_(std::move(start_directory)),
-      drive_list_(std::move(drive_list)) {}
+      drive_list_(std::move(drive_list)),
+      scanned_(scanned) {}
 
 std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_name,
                                                      std::string& reason) {
@@ -99,17 +102,7 @@ int DiskFixPlanBoard::entries_with_key(const TextValue& key) {
   int entries = 0;
   for (char typed : drive_list_) {
     const char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(typed)));
-    if (!disk_.has_drive(letter)) continue;
-    auto listed = files_.find(letter);
-    if (listed == files_.end()) {
-      std::set<std::string> names;
-      try {
-        for (std::string& file : disk_.list(letter)) names.insert(std::move(file));
-      } catch (const Failure&) {
-      }
-      listed = files_.emplace(letter, std::move(names)).first;
-    }
-    entries += static_cast<int>(listed->second.count(name));
+    if (scanned_.host_name(letter, name)) ++entries;
   }
   return entries;
 }

@@ -12,11 +12,9 @@
 //   D=board.img                       D:DIR01 => none: "D:DIR01 is in the disk
 //                                     image of drive D: (board.img)"
 // Its identity is that path, so two drives mapped to one directory give one
-// listing.
+// listing. The files of the searched drives are what the scan saw of them.
 #pragma once
 
-#include <map>
-#include <set>
 #include <string>
 
 #include "audit/fix_plan.h"
@@ -28,12 +26,15 @@ namespace host {
 class Disk;
 }
 
+class ScannedDrives;
+
 class DiskFixPlanBoard : public FixPlanBoard {
  public:
   // `start_directory`: the working directory when the run started, absolute.
-  // `drive_list`: the reply to "ENTER ALL DRIVES TO SEARCH ".
+  // `drive_list`: the reply to "ENTER ALL DRIVES TO SEARCH ", whose drives the
+  // scan saw as `scanned` holds them.
   DiskFixPlanBoard(host::Disk& disk, const host::DriveMap& drives, std::string start_directory,
-                   TextValue drive_list);
+                   TextValue drive_list, const ScannedDrives& scanned);
 
   std::optional<PlanListing> listing(const TextValue& listing_name, std::string& reason) override;
   int entries_with_key(const TextValue& key) override;
@@ -44,7 +45,7 @@ class DiskFixPlanBoard : public FixPlanBoard {
   const host::DriveMap& drives_;
   std::string start_directory_;
   TextValue drive_list_;
-  std::map<char, std::set<std::string>> files_;  // each searched drive's, as listed once
+  const ScannedDrives& scanned_;
 };
 
 }  // namespace dl

@@ -43,6 +43,9 @@ struct ListingAudit {
   bool fold_case = false;
   // --unix-lines: a lone LF ends a listing line too.
   LoneLineFeed lone_line_feed = LoneLineFeed::InLine;
+  // Listings read with lone LFs as characters of their lines (--strict counts
+  // them).
+  int listings_with_lone_line_feeds = 0;
 };
 
 // Checks every listing the pattern (download drive + ":DIR??" + code 0) finds,

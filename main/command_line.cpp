@@ -37,6 +37,7 @@ const Flag kFlags[] = {
     {"--unseen", [](CommandLine& o) -> bool& { return o.unseen; }},
     {"--fold-case", [](CommandLine& o) -> bool& { return o.fold_case; }},
     {"--strict", [](CommandLine& o) -> bool& { return o.strict; }},
+    {"--unix-lines", [](CommandLine& o) -> bool& { return o.unix_lines; }},
     {"--same-content", [](CommandLine& o) -> bool& { return o.content.same_content; }},
     {"--empty", [](CommandLine& o) -> bool& { return o.content.empty; }},
 };
@@ -63,7 +64,8 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
     const Flag* flag = value ? nullptr : flag_named(name);
     if (flag != nullptr) {
       flag->member(options) = true;
-    } else if (name == "--drive" || name == "--printer" || name == "--json") {
+    } else if (name == "--drive" || name == "--printer" || name == "--json" ||
+               name == "--fix-plan") {
       if (!value) {
         if (i + 1 >= argc) return name + " wants a value";
         value = argv[++i];
@@ -74,6 +76,10 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
         if (value->empty()) return std::string("--json wants a file name");
         if (options.json) return std::string("--json is given twice");
         options.json = *value;
+      } else if (name == "--fix-plan") {
+        if (value->empty()) return std::string("--fix-plan wants a file name");
+        if (options.fix_plan) return std::string("--fix-plan is given twice");
+        options.fix_plan = *value;
       } else {
         if (value->empty() || !host::parse_printer_target(*value)) {
           return "--printer wants a device or file path, or |COMMAND, not '" + *value + "'";
@@ -90,21 +96,21 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
 std::string usage_text(const std::string& program) {
   return "Usage: " + program +
          " [OPTION]...\n"
-         "Audits a bulletin board's download area: every file on the drives you\n"
-         "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
-         "and the report's target are asked for on the console.\n"
+         "Audits a bulletin board's download area: every file on the drives you name\n"
+         "against the listings DIR01-DIR98, DIR99 and BBSYSTEM, as the console asks.\n"
          "\n"
          "  --drive L=DIR     map drive letter L (A-Y) to directory DIR; repeatable.\n"
          "                    C: is the working directory unless mapped here.\n"
          "  --drive L=IMAGE   a FAT disk image as a read-only drive; IMAGE@N/DIR takes\n"
          "                    its partition N (else the first) and directory DIR.\n"
          "  --printer TARGET  the printer for the report: a device or file path,\n"
-         "                    or '|COMMAND' to pipe it to a spooler ('|lp -d Q').\n"
-         "                    Default: /dev/lp0 when it exists.\n"
+         "                    or '|COMMAND' ('|lp -d Q'); default: /dev/lp0 if it exists.\n"
          "  --json FILE       write the run as one JSON document to FILE at its end\n"
          "  --unseen          also report the files of the drives that no drive shows\n"
          "  --fold-case       match listing names in any case (modem.doc is MODEM.DOC)\n"
-         "  --strict          exit with 6 when a listing could not be opened\n"
+         "  --strict          exit with 6 when a listing is missing or has lone LFs\n"
+         "  --unix-lines      a lone LF ends a listing line too, as on Linux\n"
+         "  --fix-plan FILE   write the findings to FILE as a patch of the listings\n"
          "  --same-content    also report each file whose bytes equal an earlier one's\n"
          "  --empty           also report each file of 0 bytes\n"
          "  --help, --version show this text, or the version\n"
@@ -112,7 +118,7 @@ std::string usage_text(const std::string& program) {
          "Scripted runs read one answer a line from standard input.\n"
          "Exit status: 0 done or broken off by the operator; 1 a failure was\n"
          "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out;\n"
-         "5 another run holds drive C; 6 --strict and a listing was missing.\n";
+         "5 another run holds drive C; 6 --strict and a listing missing or with LFs.\n";
 }
 
 }  // namespace dl

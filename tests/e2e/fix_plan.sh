@@ -127,6 +127,10 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   left_out >"$scratch/left_out"
   grep -q "NOT FOUND IN DIR: the lines of D:DIR02 end in a lone LF" "$scratch/left_out" ||
     fail "the files in no listing were not left for the next run"
+  # DIR02 read as one line of LFs gives keys with LFs in them: still one line
+  # each.
+  grep -v "^dlaudit[m]*: --fix-plan plan\.diff: not mended: " "$scratch/stderr" &&
+    fail "standard error has a line that is no note"
   apply_plan
   audit "$program" "$answers" "${board_drives[@]}" --fix-plan plan.diff
   expect_status 0

@@ -33,6 +33,7 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   cmp -s "$scratch/c/BBS.ERR" "$scratch/crlf.err" || fail "--unix-lines gives another report"
 
   ## Without it the header line holds the whole listing: no file is named.
+  board '\n'
   audit "$program" "$answers" --strict --json "$scratch/run.json"
   expect_status 6
   expect_report "A        TXT  ON DRIVE C NOT FOUND IN DIR" "B        TXT  ON DRIVE C NOT FOUND IN DIR" \
@@ -40,6 +41,7 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   got=$(jq -c '[.listings[], .end]' "$scratch/run.json")
   [[ $got == '[{"name":"C:DIR01","result":"checked","naming_lines":0,"line_ends":"lf"},{"how":"normal","exit_status":6}]' ]] ||
     fail "document: $got"
+  board '\n'
   audit "$program" "$answers"
   expect_status 0
 
