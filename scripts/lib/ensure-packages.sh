@@ -8,9 +8,9 @@
 # What building dlaudit needs on Debian 12 (dlaudit_build_packages): the
 # compiler and CMake, terminfo, xxHash, the JSON library; and what testing it
 # needs besides (dlaudit_packages): GoogleTest, and the tools of the whole-run
-# tests (tmux for the terminal; jq for the JSON document; groff, mandoc, man and
-# col for the manual page; mkfs.fat and mtools for disk images). A new build or
-# test dependency goes here.
+# tests (tmux for the terminal; jq for the JSON document; patch for the fix
+# plan; groff, mandoc, man and col for the manual page; mkfs.fat and mtools
+# for disk images). A new build or test dependency goes here.
 # shellcheck disable=SC2034 # used by the scripts that source this file
 dlaudit_build_packages=(
   g++
@@ -27,6 +27,7 @@ dlaudit_packages=(
   libgmock-dev
   tmux
   jq
+  patch
   groff-base
   mandoc
   man-db
