@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -90,19 +91,25 @@ void FixPlanReport::ended(const ProgramEnd& end, int exit_status) {
     notes_.push_back("not written: the audit did not finish");
     return;
   }
-  DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_, *scanned_);
-  FixPlan::Written written = plan_.write(board, descriptions_);
-  for (const std::string& left_out : written.left_out) {
-    notes_.push_back(one_line("not mended: " + left_out));
+  try {
+    DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_, *scanned_);
+    FixPlan::Written written = plan_.write(board, descriptions_);
+    for (const std::string& left_out : written.left_out) {
+      notes_.push_back(one_line("not mended: " + left_out));
+    }
+    const std::string_view pieces[] = {written.diff};
+    int error = 0;
+    {
+      // A signal now would leave the temporary file half written and kept.
+      host::HeldSignals held;
+      error = file_->commit(pieces, 1);
+    }
+    if (error != 0) failure_ = std::strerror(error);
+  } catch (const std::bad_alloc&) {
+    file_->abandon();
+    notes_.clear();
+    failure_ = "out of memory while the plan was made";
   }
-  const std::string_view pieces[] = {written.diff};
-  int error = 0;
-  {
-    // A signal now would leave the temporary file half written and kept.
-    host::HeldSignals held;
-    error = file_->commit(pieces, 1);
-  }
-  if (error != 0) failure_ = std::strerror(error);
 }
 
 void FixPlanReport::abandon_at_signal() noexcept { file_->abandon(); }
