@@ -74,7 +74,6 @@ struct HostEntry {
   std::string dos_name;  // the name the drive shows it by; "" when hidden
   std::optional<HiddenReason> hidden;
   std::string shown_twin;  // SameDosName: the host name of the entry the drive shows
-  std::uint64_t size = 0;  // a visible file's size in bytes; 0 for a hidden entry
 };
 
 // A DOS name here is the upper-case form "NAME.EXT", or "NAME" without
@@ -105,10 +104,11 @@ class Disk {
   virtual void remove(char letter, const std::string& dos_name) = 0;
 
   // Every entry of the drive's directory but "." and "..", the hidden ones
-  // with why, the visible ones with their sizes, in ascending byte order of
-  // host names. An unmapped letter has none; a missing mapped directory raises
-  // 71. A disk that hides nothing of the host's gives its files, in its own
-  // order, under their DOS names.
+  // with why, in ascending byte order of host names. The listing looks at no
+  // entry the directory already says is a file (no stat of its own): a size
+  // is the business of whoever opens the file. An unmapped letter has none; a
+  // missing mapped directory raises 71. A disk that hides nothing of the host's gives its files, in
+  // its own order, under their DOS names.
   virtual std::vector<HostEntry> host_entries(char letter) {
     std::vector<HostEntry> entries;
     for (std::string& name : list(letter)) entries.push_back({name, name, std::nullopt, ""});
