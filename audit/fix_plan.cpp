@@ -136,6 +136,7 @@ void FixPlan::listing_begun(const TextValue& listing_name) {
 
 void FixPlan::listing_ended(ListingResult result, ListingLineEnds line_ends) {
   if (checks_.empty()) return;
+  checks_.back().ended = true;
   checks_.back().result = result;
   checks_.back().line_ends = line_ends;
 }
@@ -170,7 +171,7 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
   TextValue lines_unread;  // a listing whose lone LFs were read as characters
   for (std::size_t i = 0; i < checks_.size(); ++i) {
     const Check& check = checks_[i];
-    if (check.result != ListingResult::Checked) continue;
+    if (!check.ended || check.result != ListingResult::Checked) continue;
     const TextValue name = normal_name(check.name);
     if (check.line_ends == ListingLineEnds::LoneLineFeed && lone == LoneLineFeed::InLine &&
         lines_unread.empty()) {
@@ -205,6 +206,7 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
   // A naming line that no longer gives the key it gave is a listing changed.
   for (const Recorded& recorded : findings_) {
     if (recorded.check < 0 || second_check[static_cast<std::size_t>(recorded.check)]) continue;
+    if (listing_of_check[static_cast<std::size_t>(recorded.check)] < 0) continue;
     Listing& listing = listings[static_cast<std::size_t>(listing_of_check[recorded.check])];
     if (!listing.left_alone.empty()) continue;
     const int line = recorded.finding.line;
@@ -245,11 +247,17 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     }
   }
 
+  // What each finding asks of its listing, in the order found. A key that the
+  // plan makes a listing name is in no other line it adds.
   std::set<TextValue> named_by_plan;
   for (const Recorded& recorded : findings_) {
     const Finding& finding = recorded.finding;
     if (recorded.check >= 0) {
       const std::size_t check = static_cast<std::size_t>(recorded.check);
+      if (listing_of_check[check] < 0) {
+        leave_out(recorded.line, "its listing was not read to its end");
+        continue;
+      }
       Listing& listing = listings[static_cast<std::size_t>(listing_of_check[check])];
       if (second_check[check]) {
         leave_out(recorded.line, "found in a second check of " + listing.name + " in this run");
@@ -298,6 +306,7 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     }
   }
 
+  // Each listing changed, in the order first checked.
   for (const Listing& listing : listings) {
     if (!listing.left_alone.empty()) continue;
     bool make_cr_lf = listing.text.line_ends == ListingLineEnds::LoneLineFeed;

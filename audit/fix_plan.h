@@ -102,6 +102,7 @@ class FixPlan {
  private:
   struct Check {
     TextValue name;
+    bool ended = false;
     ListingResult result = ListingResult::Checked;
     ListingLineEnds line_ends = ListingLineEnds::CarriageReturn;
   };
