@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "host/disk/disk.h"
+#include "scan/file_key.h"
 
 namespace dl {
 
@@ -65,6 +66,15 @@ std::optional<ArchiveDescription> archive_description(host::Disk& disk, char dri
     if (failure.code == kOutOfMemory) throw;
     return std::nullopt;
   }
+}
+
+TextValue ArchiveDescriptions::first_line(const TextValue& drive, const TextValue& key) {
+  if (drive.empty()) return TextValue();
+  const char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(drive[0])));
+  std::optional<ArchiveDescription> description =
+      archive_description(disk_, letter, dos_name_of_key(key));
+  if (!description || description->lines.empty()) return TextValue();
+  return description->lines.front();
 }
 
 }  // namespace dl

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audit/description_source.h"
 #include "base/text_value.h"
 
 namespace dl {
@@ -65,5 +66,16 @@ ArchiveDescription description_of_text(const std::string& member, std::string_vi
 // that whatever is written at the end of a run can call it.
 std::optional<ArchiveDescription> archive_description(host::Disk& disk, char drive,
                                                       const std::string& dos_name);
+
+// The first line of each catalogued archive's description, for the line the
+// fix plan adds for it; empty for a file without one.
+class ArchiveDescriptions : public DescriptionSource {
+ public:
+  explicit ArchiveDescriptions(host::Disk& disk) : disk_(disk) {}
+  TextValue first_line(const TextValue& drive, const TextValue& key) override;
+
+ private:
+  host::Disk& disk_;
+};
 
 }  // namespace dl

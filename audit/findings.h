@@ -38,7 +38,7 @@ class Findings {
 
   void listing_begun(const TextValue& listing_name);
   void naming_line();
-  void listing_ended(ListingResult result);
+  void listing_ended(ListingResult result, ListingLineEnds line_ends);
 
   // The listings begun so far; check 1 is the first.
   int checks() const { return static_cast<int>(listings_.size()); }

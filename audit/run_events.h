@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audit/finding.h"
+#include "audit/listing_reader.h"
 #include "base/failure.h"
 #include "base/text_value.h"
 
@@ -55,7 +56,12 @@ class RunListener {
   virtual void listing_begun(const TextValue& listing_name) { (void)listing_name; }
   // The listing being checked has one more naming line.
   virtual void naming_line() {}
-  virtual void listing_ended(ListingResult result) { (void)result; }
+  // How the listing's lines ended tells a file that came by way of Linux
+  // (listing_reader.h); a listing not opened has CR ends.
+  virtual void listing_ended(ListingResult result, ListingLineEnds line_ends) {
+    (void)result;
+    (void)line_ends;
+  }
   // Before the finding's report line, `line`, goes out: what finding() will
   // keep is made ready here, and nothing is kept yet. A finding whose line
   // cannot be written gets no finding(); the next finding_coming() replaces it.
@@ -89,7 +95,7 @@ class RunEvents {
   void scanned(int count, const ScannedDrives& drives);
   void listing_begun(const TextValue& listing_name);
   void naming_line();
-  void listing_ended(ListingResult result);
+  void listing_ended(ListingResult result, ListingLineEnds line_ends);
   void finding_coming(const Finding& finding, const TextValue& line);
   void finding(const Finding& finding, const TextValue& line);
   void ended(const ProgramEnd& end, int exit_status);

@@ -37,6 +37,7 @@ const Flag kFlags[] = {
     {"--unseen", [](CommandLine& o) -> bool& { return o.unseen; }},
     {"--fold-case", [](CommandLine& o) -> bool& { return o.fold_case; }},
     {"--strict", [](CommandLine& o) -> bool& { return o.strict; }},
+    {"--unix-lines", [](CommandLine& o) -> bool& { return o.unix_lines; }},
     {"--same-content", [](CommandLine& o) -> bool& { return o.content.same_content; }},
     {"--empty", [](CommandLine& o) -> bool& { return o.content.empty; }},
     {"--archives", [](CommandLine& o) -> bool& { return o.archives; }},
@@ -64,7 +65,8 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
     const Flag* flag = value ? nullptr : flag_named(name);
     if (flag != nullptr) {
       flag->member(options) = true;
-    } else if (name == "--drive" || name == "--printer" || name == "--json") {
+    } else if (name == "--drive" || name == "--printer" || name == "--json" ||
+               name == "--fix-plan") {
       if (!value) {
         if (i + 1 >= argc) return name + " wants a value";
         value = argv[++i];
@@ -75,6 +77,10 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
         if (value->empty()) return std::string("--json wants a file name");
         if (options.json) return std::string("--json is given twice");
         options.json = *value;
+      } else if (name == "--fix-plan") {
+        if (value->empty()) return std::string("--fix-plan wants a file name");
+        if (options.fix_plan) return std::string("--fix-plan is given twice");
+        options.fix_plan = *value;
       } else {
         if (value->empty() || !host::parse_printer_target(*value)) {
           return "--printer wants a device or file path, or |COMMAND, not '" + *value + "'";
@@ -91,9 +97,8 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
 std::string usage_text(const std::string& program) {
   return "Usage: " + program +
          " [OPTION]...\n"
-         "Audits a bulletin board's download area: every file on the drives you\n"
-         "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM. The drives\n"
-         "and the report's target are asked for on the console.\n"
+         "Audits a bulletin board's download area: every file on the drives you name\n"
+         "against the listings DIR01-DIR98, DIR99 and BBSYSTEM, as the console asks.\n"
          "\n"
          "  --drive L=DIR     map drive letter L (A-Y) to directory DIR; repeatable.\n"
          "                    C: is the working directory unless mapped here.\n"
@@ -104,16 +109,17 @@ std::string usage_text(const std::string& program) {
          "  --json FILE       write the run as one JSON document to FILE at its end\n"
          "  --unseen          also report the files of the drives that no drive shows\n"
          "  --fold-case       match listing names in any case (modem.doc is MODEM.DOC)\n"
-         "  --strict          exit with 6 when a listing could not be opened\n"
-         "  --same-content    also report each file whose bytes equal an earlier one's\n"
-         "  --empty           also report each file of 0 bytes\n"
+         "  --strict          exit with 6 when a listing is missing or has lone LFs\n"
+         "  --unix-lines      a lone LF ends a listing line too, as on Linux\n"
+         "  --fix-plan FILE   write the findings to FILE as a patch of the listings\n"
+         "  --same-content    also report files equal to an earlier one (--empty: 0 bytes)\n"
          "  --archives        also test every archive: damaged, not one, not tested\n"
          "  --help, --version show this text, or the version\n"
          "\n"
          "Scripted runs read one answer a line from standard input.\n"
          "Exit status: 0 done or broken off by the operator; 1 a failure was\n"
          "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out;\n"
-         "5 another run holds drive C; 6 --strict and a listing was missing.\n";
+         "5 another run holds drive C; 6 --strict and a listing missing or with LFs.\n";
 }
 
 }  // namespace dl

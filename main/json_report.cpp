@@ -218,11 +218,12 @@ void JsonReport::listing_begun(const TextValue& listing_name) {
 
 void JsonReport::naming_line() { ++current_naming_lines_; }
 
-void JsonReport::listing_ended(ListingResult result) {
+void JsonReport::listing_ended(ListingResult result, ListingLineEnds line_ends) {
   Json listing = Json::object();
   listing["name"] = board_text(current_name_);
   listing["result"] = result == ListingResult::Checked ? "checked" : "cant_open";
   listing["naming_lines"] = current_naming_lines_.load();
+  if (line_ends == ListingLineEnds::LoneLineFeed) listing["line_ends"] = "lf";
   std::string element = dump(std::move(listing));
   host::HeldSignals held;
   const std::string_view pieces[] = {before_element(listings_written_), element};

@@ -8,6 +8,7 @@
 //    "answers":{"drives":"DEF","output":"F","download":"D","upload":"E","system":"F"},
 //    "files":18,
 //    "listings":[{"name":"D:DIR01","result":"checked","naming_lines":4}, ...],
+//               (a listing with lone LF line ends also "line_ends":"lf")
 //    "findings":[{"kind":"not_found_on_disk","key":"OLD      ZIP","listing":"D:DIR02",
 //                 "line":3,"text":"OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK"}, ...],
 //    "end":{"how":"normal","exit_status":0}}
@@ -82,7 +83,7 @@ class JsonReport : public RunListener {
   void scanned(int count, const ScannedDrives& drives) override;
   void listing_begun(const TextValue& listing_name) override;
   void naming_line() override;
-  void listing_ended(ListingResult result) override;
+  void listing_ended(ListingResult result, ListingLineEnds line_ends) override;
   void finding_coming(const Finding& finding, const TextValue& line) override;
   void finding(const Finding& finding, const TextValue& line) override;
   // Writes the rest of the document and puts it in place.

@@ -123,6 +123,7 @@ void sequence(Run& run) {
   ListingAudit audit{run.channels, console,      run.trap,   run.store, run.count,
                      run.tags,     run.findings, run.search, run.block, run.listing_name};
   audit.fold_case = run.options.fold_case;
+  if (run.options.unix_lines) audit.lone_line_feed = LoneLineFeed::EndsLine;
   at(580, [&] { run.pattern = join(join(run.download_drive, ":DIR??"), character_of_code(0)); });
   at(590, [&] { check_download_listings(audit, run.pattern, run.download_drive); });
   if (!run.upload_drive.empty()) {  // step 600
@@ -133,6 +134,7 @@ void sequence(Run& run) {
     at(640, [&] { run.listing_name = join(run.system_drive, ":BBSYSTEM"); });
     at(650, [&] { check_one_listing(audit); });
   }
+  run.listings_with_lone_line_feeds = audit.listings_with_lone_line_feeds;
 
   final_pass(run);
   // What the options add after the final pass belongs to its last step.

@@ -7,9 +7,12 @@
 namespace dl {
 
 struct RunOptions {
-  bool fold_case = false;   // --fold-case: listing keys looked up in upper case
-  bool unseen = false;      // --unseen: report what no drive shows, after the final pass
-  bool strict = false;      // --strict: a listing that could not be opened fails a normal end
+  bool fold_case = false;  // --fold-case: listing keys looked up in upper case
+  bool unseen = false;     // --unseen: report what no drive shows, after the final pass
+  // --strict: a listing that could not be opened, or whose lines end in a lone
+  // LF read as a character, fails a normal end
+  bool strict = false;
+  bool unix_lines = false;  // --unix-lines: a lone LF ends a listing line too
   ContentChecks content{};  // --same-content, --empty: a step after the final pass
   bool archives = false;    // --archives: a step after the content checks
 };

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -86,6 +88,27 @@ TEST_F(HostFileTest, ReadingPastTheEndGivesNothing) {
   EXPECT_EQ(file->read_at(1, bytes, 8), 2u);
   EXPECT_EQ(file->read_at(3, bytes, 8), 0u);
   EXPECT_EQ(file->read_at(100, bytes, 8), 0u);
+}
+
+TEST_F(HostFileTest, TellsTheDayOfItsLastChangeInLocalTime) {
+  write_host_file(dir_ / "NEW.ARC", "x");
+  // 1994-03-07 23:30 UTC, which is already the 8th east of Greenwich.
+  const struct timespec times[2] = {{763083000, 0}, {763083000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / "NEW.ARC").c_str(), times, 0), 0);
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone == nullptr ? "" : zone;
+  DirectoryDrive drive = make_drive();
+  for (const auto& [tz, day] : {std::pair{"UTC0", 7}, std::pair{"JST-9", 8}}) {
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+    EXPECT_EQ(drive.open("NEW.ARC", Access::Read)->date(), (FileDate{1994, 3, day})) << tz;
+  }
+  if (zone == nullptr) {
+    ::unsetenv("TZ");
+  } else {
+    ::setenv("TZ", saved.c_str(), 1);
+  }
+  ::tzset();
 }
 
 // Faults of a real file system, in a private mount namespace.

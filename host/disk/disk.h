@@ -14,6 +14,15 @@
 
 namespace dl::host {
 
+// A day of the calendar: the day a file was last changed, as a directory
+// listing shows it.
+struct FileDate {
+  int year = 0;   // 1980 and on for a DOS date
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+  bool operator==(const FileDate&) const = default;
+};
+
 // An open host file, read and written at byte offsets.
 class BlockFile {
  public:
@@ -26,6 +35,9 @@ class BlockFile {
   // failure may leave part of the bytes written.
   virtual void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) = 0;
   virtual std::uint64_t size() = 0;
+  // The day of its last change, by the local time of the host as DOS kept
+  // it; none when the file does not tell.
+  virtual std::optional<FileDate> date() { return std::nullopt; }
   // Should a signal end the process before the next call, the file is to end
   // at `offset` with the `held_count` bytes at `held`, which the caller leaves
   // as they are until its next call, and then the `count` bytes (at most 256)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <ctime>
 #include <utility>
 
 #include "base/failure.h"
@@ -100,6 +101,14 @@ void HostFile::pwrite_at(std::uint64_t offset, const std::uint8_t* bytes, std::s
     size_ = offset + count;
     if (mapped_ != nullptr && size_ > reserved_) reserve(std::max(2 * reserved_, size_));
   }
+}
+
+std::optional<FileDate> HostFile::date() {
+  struct stat status {};
+  if (::fstat(descriptor_.get(), &status) != 0) return std::nullopt;
+  struct tm local {};
+  if (::localtime_r(&status.st_mtime, &local) == nullptr) return std::nullopt;
+  return FileDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 std::uint64_t HostFile::stat_size() {

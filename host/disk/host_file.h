@@ -44,6 +44,8 @@ class HostFile : public BlockFile {
   // Only this program writes the files it has open, so the size it has seen
   // is the file's size.
   std::uint64_t size() override { return size_; }
+  // Its modification time, in the local time zone.
+  std::optional<FileDate> date() override;
   void set_signal_end(std::uint64_t offset, const std::uint8_t* held, std::size_t held_count,
                       const std::uint8_t* bytes, std::size_t count) override;
   // Disk blocks allocated past the end, so that no write inside them can find

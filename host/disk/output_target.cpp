@@ -245,6 +245,15 @@ std::optional<std::string> printer_refusal(const std::string& path, const DriveM
 
 }  // namespace
 
+bool same_document_target(const std::string& first, const std::string& second) {
+  const std::optional<FileId> first_file = id_of_path(first);
+  const std::optional<FileId> second_file = id_of_path(second);
+  if (first_file || second_file) return first_file == second_file;
+  const std::optional<FileId> directory = id_of_path(parent_of(first));
+  return directory && directory == id_of_path(parent_of(second)) &&
+         last_name_of(first) == last_name_of(second);
+}
+
 std::optional<std::string> output_target_refusal(const std::string& path, OutputUse use,
                                                  const DriveMap& drives) {
   if (path.empty()) return std::nullopt;

@@ -9,9 +9,10 @@
 # compiler and CMake, terminfo, xxHash, the JSON library, libarchive with
 # pkg-config to find it, and zlib; and what testing it needs besides
 # (dlaudit_packages): GoogleTest, and the tools of the whole-run tests (tmux for
-# the terminal; jq for the JSON document; groff, mandoc, man and col for the
-# manual page; mkfs.fat and mtools for disk images; zip, unzip, lha, arj and arc
-# for archives). A new build or test dependency goes here.
+# the terminal; jq for the JSON document; patch for the fix plan; groff,
+# mandoc, man and col for the manual page; mkfs.fat and mtools for disk images;
+# zip, unzip, lha, arj and arc for archives). A new build or test dependency
+# goes here.
 # shellcheck disable=SC2034 # used by the scripts that source this file
 dlaudit_build_packages=(
   g++
@@ -31,6 +32,7 @@ dlaudit_packages=(
   libgmock-dev
   tmux
   jq
+  patch
   groff-base
   mandoc
   man-db
