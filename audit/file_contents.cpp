@@ -12,15 +12,13 @@
 
 namespace dl {
 
-ContentReader::ContentReader(host::Disk& disk) : disk_(disk) {}
-
-ContentReader::Opened ContentReader::open(const StoredFile& file) {
+OpenedFile open_stored_file(host::Disk& disk, const StoredFile& file) {
   try {
     std::unique_ptr<host::BlockFile> opened;
     if (file.directory.empty()) {
-      opened = disk_.open(file.drive, file.dos_name, host::Access::Read);
+      opened = disk.open(file.drive, file.dos_name, host::Access::Read);
     } else if (std::unique_ptr<host::AreaDirectory> area =
-                   disk_.open_area_directory(file.directory)) {
+                   disk.open_area_directory(file.directory)) {
       opened = area->open(file.dos_name);
     }
     return {opened ? Reading::Readable : Reading::Gone, std::move(opened)};
@@ -31,8 +29,10 @@ ContentReader::Opened ContentReader::open(const StoredFile& file) {
   }
 }
 
+ContentReader::ContentReader(host::Disk& disk) : disk_(disk) {}
+
 FileSize ContentReader::size_of(const StoredFile& file) {
-  Opened opened = open(file);
+  OpenedFile opened = open(file);
   if (!opened.file) return {opened.reading, 0};
   std::uint64_t size = opened.file->size();
   opened.file->close();

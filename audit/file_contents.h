@@ -14,14 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/disk.h"
+
 struct XXH3_state_s;
 
 namespace dl {
-
-namespace host {
-class BlockFile;
-class Disk;
-}  // namespace host
 
 // A file as the Disk knows it: by drive and DOS name, or, a file of an area
 // (--areas), by its host directory and host name.
@@ -52,6 +49,15 @@ struct FileSize {
   bool operator==(const FileSize&) const = default;
 };
 
+struct OpenedFile {
+  Reading reading = Reading::Gone;
+  std::unique_ptr<host::BlockFile> file;  // Readable only
+};
+
+// The file opened for reading, or how it stands when it cannot be; raises
+// every other failure of the disk.
+OpenedFile open_stored_file(host::Disk& disk, const StoredFile& file);
+
 class ContentReader {
  public:
   static constexpr std::size_t kPiece = std::size_t{1} << 20;
@@ -72,12 +78,7 @@ class ContentReader {
     bool last;  // nothing of the file lies beyond it
   };
 
-  struct Opened {
-    Reading reading;
-    std::unique_ptr<host::BlockFile> file;  // Readable only
-  };
-
-  Opened open(const StoredFile& file);
+  OpenedFile open(const StoredFile& file) { return open_stored_file(disk_, file); }
   std::optional<Piece> read_piece(const StoredFile& file, std::uint64_t offset,
                                   std::vector<std::uint8_t>& buffer);
   void make_buffers();

@@ -38,6 +38,9 @@ TextValue area_report_line(const Finding& finding) {
              " IN AREA " + std::to_string(finding.earlier_area);
     case FindingKind::EmptyOnDisk: return key + in_area(finding) + " EMPTY ON DISK";
     case FindingKind::NotReadable: return key + in_area(finding) + " NOT READABLE";
+    case FindingKind::DamagedArchive:
+    case FindingKind::NotAnArchive:
+    case FindingKind::ArchiveNotTested: break;  // --archives takes no --areas
   }
   return TextValue();
 }
@@ -65,6 +68,12 @@ TextValue report_line(const Finding& finding) {
       return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " EMPTY ON DISK");
     case FindingKind::NotReadable:
       return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " NOT READABLE");
+    case FindingKind::DamagedArchive:
+      return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " DAMAGED ARCHIVE");
+    case FindingKind::NotAnArchive:
+      return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " NOT AN ARCHIVE");
+    case FindingKind::ArchiveNotTested:
+      return join(join(join(finding.key, "  ON DRIVE "), finding.drive), " ARCHIVE NOT TESTED");
     case FindingKind::NotVisible:
       return join(join(join(join(printable(finding.host_name), "  ON DRIVE "), finding.drive),
                        " NOT VISIBLE: "),

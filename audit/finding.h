@@ -13,6 +13,9 @@
 //                      + X2, K2 and X2 the earliest file of the same bytes
 //   EmptyOnDisk        K + "  ON DRIVE " + X + " EMPTY ON DISK"
 //   NotReadable        K + "  ON DRIVE " + X + " NOT READABLE"
+//   DamagedArchive     K + "  ON DRIVE " + X + " DAMAGED ARCHIVE"
+//   NotAnArchive       K + "  ON DRIVE " + X + " NOT AN ARCHIVE"
+//   ArchiveNotTested   K + "  ON DRIVE " + X + " ARCHIVE NOT TESTED"
 //
 // A finding of an area (--areas, a number n from 1) says "IN AREA n" where a
 // drive's says where it stands, K being the area's key as area_key.h shows it:
@@ -29,8 +32,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "audit/archive_description.h"
 #include "audit/directory_tags.h"
 #include "base/text_value.h"
 
@@ -44,6 +49,9 @@ enum class FindingKind {
   SameContent,
   EmptyOnDisk,
   NotReadable,  // a content check could not read the file
+  DamagedArchive,
+  NotAnArchive,  // an archive's extension, and bytes of none
+  ArchiveNotTested,
   SizeDiffers,  // an area's listing gives another size than the file's
 };
 
@@ -60,10 +68,13 @@ struct Finding {
   TextValue earlier{};           // DuplicatedInDir: the listing that left it
   TextValue drive{};             // all but NotFoundOnDisk: the file's, or the entry's
   std::string host_name{};       // NotVisible: the entry's name on the host
-  std::string reason{};          // NotVisible: why no drive shows it
+  std::string reason{};          // NotVisible: why no drive shows it; DamagedArchive,
+                                 // ArchiveNotTested: why, in the archive library's words
   std::string shown_as{};        // NotVisible for a twin: the host name of the file the drive shows
   TextValue earlier_key{};       // SameContent: the earliest file of the same bytes
   TextValue earlier_drive{};     // SameContent
+  std::string format{};          // the archive findings: the archive's format, "" for none
+  std::optional<ArchiveDescription> description{};  // the archive findings
   // Of an area's finding: its area, from 1; 0 for a drive's finding.
   int area = 0;
   int earlier_area = 0;             // DuplicatedInDir, SameContent of an area

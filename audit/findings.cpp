@@ -30,7 +30,9 @@ void Findings::listing_begun(const TextValue& listing_name) {
 
 void Findings::naming_line() { events_.naming_line(); }
 
-void Findings::listing_ended(ListingResult result) { events_.listing_ended(result); }
+void Findings::listing_ended(ListingResult result, ListingLineEnds line_ends) {
+  events_.listing_ended(result, line_ends);
+}
 
 void Findings::area_begun(const AreaCheck& area) { events_.area_begun(area); }
 

@@ -39,7 +39,7 @@ class Findings {
 
   void listing_begun(const TextValue& listing_name);
   void naming_line();
-  void listing_ended(ListingResult result);
+  void listing_ended(ListingResult result, ListingLineEnds line_ends);
   void area_begun(const AreaCheck& area);
   void area_ended(const AreaCheck& area);
 

@@ -28,19 +28,23 @@ void read_listing(ListingAudit& audit) {
   Channels& channels = audit.channels;
   at(kListingOpenStep,
      [&] { channels.open(ListingAudit::kChannel, ChannelMode::Input, audit.listing_name); });
-  read_listing_keys(channels, ListingAudit::kChannel,
-                    [&](const TextValue& listed, int line_number) {
-                      at(1320, [&] {
-                        audit.findings.naming_line();
-                        TextValue key = audit.fold_case ? ascii_upper(listed) : listed;
-                        record_finding(lookup(audit.store, audit.count, key), key,
-                                       audit.listing_name, line_number, audit.tags, audit.findings);
-                      });
-                    });
+  ListingLineEnds line_ends = read_listing_keys(
+      channels, ListingAudit::kChannel, audit.lone_line_feed,
+      [&](const TextValue& listed, int line_number) {
+        at(1320, [&] {
+          audit.findings.naming_line();
+          TextValue key = audit.fold_case ? ascii_upper(listed) : listed;
+          record_finding(lookup(audit.store, audit.count, key), key, audit.listing_name,
+                         line_number, audit.tags, audit.findings);
+        });
+      });
   at(1340, [&] {
     channels.close(ListingAudit::kChannel);
-    audit.findings.listing_ended(ListingResult::Checked);
+    audit.findings.listing_ended(ListingResult::Checked, line_ends);
   });
+  if (line_ends == ListingLineEnds::LoneLineFeed && audit.lone_line_feed == LoneLineFeed::InLine) {
+    ++audit.listings_with_lone_line_feeds;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/text_value.h"
 #include "scan/find_file.h"
 #include "scan/search_block.h"
+#include "services/text_reader.h"
 
 namespace dl {
 
@@ -40,6 +41,11 @@ struct ListingAudit {
   TextValue& listing_name;
   // --fold-case: keys are looked up, and reported, in upper case.
   bool fold_case = false;
+  // --unix-lines: a lone LF ends a listing line too.
+  LoneLineFeed lone_line_feed = LoneLineFeed::InLine;
+  // Listings read with lone LFs as characters of their lines (--strict counts
+  // them).
+  int listings_with_lone_line_feeds = 0;
 };
 
 // Checks every listing the pattern (download drive + ":DIR??" + code 0) finds,

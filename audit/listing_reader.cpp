@@ -6,22 +6,33 @@
 
 namespace dl {
 
-void read_listing_keys(Channels& channels, int channel, const ListingKeyHandler& on_key) {
+bool has_lone_line_feed(const EndedLine& line) {
+  return line.ending == LineEnding::LineFeed || line.text.find('\n') != TextValue::npos;
+}
+
+ListingLineEnds read_listing_keys(Channels& channels, int channel, LoneLineFeed lone,
+                                  const ListingKeyHandler& on_key) {
+  ListingLineEnds ends = ListingLineEnds::CarriageReturn;
   // The first line is a header. A listing file without any data is a listing
   // without lines, not a reason to stop the audit.
   at(1180, [&] {
     bool empty_file =
         channels.target(channel) == ChannelTarget::DiskFile && channels.end_of_input(channel);
-    if (!empty_file) channels.read_line(channel);
+    if (empty_file) return;
+    if (has_lone_line_feed(channels.read_ended_line(channel, lone))) {
+      ends = ListingLineEnds::LoneLineFeed;
+    }
   });
   int line_number = 1;
   for (;;) {
     if (at(1190, [&] { return channels.end_of_input(channel); })) break;
-    TextValue line = at(1200, [&] { return channels.read_line(channel); });
+    EndedLine line = at(1200, [&] { return channels.read_ended_line(channel, lone); });
     ++line_number;
-    if (!names_a_file(line)) continue;
-    on_key(listing_key(line), line_number);
+    if (has_lone_line_feed(line)) ends = ListingLineEnds::LoneLineFeed;
+    if (!names_a_file(line.text)) continue;
+    on_key(listing_key(line.text), line_number);
   }
+  return ends;
 }
 
 }  // namespace dl

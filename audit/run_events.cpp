@@ -18,8 +18,8 @@ void RunEvents::naming_line() {
   for (RunListener* listener : listeners_) listener->naming_line();
 }
 
-void RunEvents::listing_ended(ListingResult result) {
-  for (RunListener* listener : listeners_) listener->listing_ended(result);
+void RunEvents::listing_ended(ListingResult result, ListingLineEnds line_ends) {
+  for (RunListener* listener : listeners_) listener->listing_ended(result, line_ends);
 }
 
 void RunEvents::area_begun(const AreaCheck& area) {

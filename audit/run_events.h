@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audit/finding.h"
+#include "audit/listing_reader.h"
 #include "base/failure.h"
 #include "base/text_value.h"
 
@@ -56,7 +57,12 @@ class RunListener {
   virtual void listing_begun(const TextValue& listing_name) { (void)listing_name; }
   // The listing being checked has one more naming line.
   virtual void naming_line() {}
-  virtual void listing_ended(ListingResult result) { (void)result; }
+  // How the listing's lines ended tells a file that came by way of Linux
+  // (listing_reader.h); a listing not opened has CR ends.
+  virtual void listing_ended(ListingResult result, ListingLineEnds line_ends) {
+    (void)result;
+    (void)line_ends;
+  }
   // --areas: "CHECKING AREA" was shown for this area; then its end, with the
   // form its listing was read in and the result (area_check.h).
   virtual void area_begun(const AreaCheck& area) { (void)area; }
@@ -94,7 +100,7 @@ class RunEvents {
   void scanned(int count, const ScannedDrives& drives);
   void listing_begun(const TextValue& listing_name);
   void naming_line();
-  void listing_ended(ListingResult result);
+  void listing_ended(ListingResult result, ListingLineEnds line_ends);
   void area_begun(const AreaCheck& area);
   void area_ended(const AreaCheck& area);
   void finding_coming(const Finding& finding, const TextValue& line);

@@ -77,7 +77,7 @@ find_program(DLAUDIT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DLAUDIT_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libtinfo6 (>= 6), libxxhash0 (>= 0.8)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libtinfo6 (>= 6), libxxhash0 (>= 0.8), libarchive13 (>= 3.6), zlib1g (>= 1:1.2)")
 endif()
 
 include(CPack)

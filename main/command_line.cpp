@@ -37,8 +37,10 @@ const Flag kFlags[] = {
     {"--unseen", [](CommandLine& o) -> bool& { return o.unseen; }},
     {"--fold-case", [](CommandLine& o) -> bool& { return o.fold_case; }},
     {"--strict", [](CommandLine& o) -> bool& { return o.strict; }},
+    {"--unix-lines", [](CommandLine& o) -> bool& { return o.unix_lines; }},
     {"--same-content", [](CommandLine& o) -> bool& { return o.content.same_content; }},
     {"--empty", [](CommandLine& o) -> bool& { return o.content.empty; }},
+    {"--archives", [](CommandLine& o) -> bool& { return o.archives; }},
     {"--global-names", [](CommandLine& o) -> bool& { return o.global_names; }},
 };
 
@@ -64,7 +66,8 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
     const Flag* flag = value ? nullptr : flag_named(name);
     if (flag != nullptr) {
       flag->member(options) = true;
-    } else if (name == "--drive" || name == "--printer" || name == "--json" || name == "--areas") {
+    } else if (name == "--drive" || name == "--printer" || name == "--json" ||
+               name == "--fix-plan" || name == "--areas") {
       if (!value) {
         if (i + 1 >= argc) return name + " wants a value";
         value = argv[++i];
@@ -75,6 +78,10 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
         if (value->empty()) return std::string("--json wants a file name");
         if (options.json) return std::string("--json is given twice");
         options.json = *value;
+      } else if (name == "--fix-plan") {
+        if (value->empty()) return std::string("--fix-plan wants a file name");
+        if (options.fix_plan) return std::string("--fix-plan is given twice");
+        options.fix_plan = *value;
       } else if (name == "--areas") {
         if (value->empty()) return std::string("--areas wants a file name");
         if (options.areas) return std::string("--areas is given twice");
@@ -90,35 +97,38 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
     }
   }
   if (options.global_names && !options.areas) return std::string("--global-names wants --areas");
+  // What the plan and the archive tests know is the drives' listings.
+  if (options.areas && options.fix_plan) return std::string("--fix-plan takes no --areas");
+  if (options.areas && options.archives) return std::string("--archives takes no --areas");
   return std::nullopt;
 }
 
 std::string usage_text(const std::string& program) {
   return "Usage: " + program +
          " [OPTION]...\n"
-         "Audits a bulletin board's download area: every file on the drives you\n"
-         "name against the listings DIR01-DIR98, DIR99 and BBSYSTEM, or each file\n"
-         "area against its own listing. The rest is asked for on the console.\n"
-         "\n"
+         "Audits a bulletin board's download area: every file on the drives you name\n"
+         "against the listings DIR01-DIR98, DIR99 and BBSYSTEM, as the console asks.\n"
          "  --drive L=DIR     map drive letter L (A-Y) to directory DIR; repeatable.\n"
          "                    C: is the working directory unless mapped here.\n"
          "  --drive L=IMAGE   a FAT disk image as a read-only drive; IMAGE@N/DIR takes\n"
          "                    its partition N (else the first) and directory DIR.\n"
          "  --printer TARGET  the printer: a device or file path, or '|COMMAND' for a\n"
          "                    spooler ('|lp -d Q'); default /dev/lp0 when it exists.\n"
-         "  --areas FILE      audit each file area FILE names against its own listing\n"
-         "  --global-names    with --areas, report a name that two areas list\n"
          "  --json FILE       write the run as one JSON document to FILE at its end\n"
          "  --unseen          also report the files of the drives that no drive shows\n"
          "  --fold-case       match listing names in any case (modem.doc is MODEM.DOC)\n"
-         "  --strict          exit with 6 when a listing could not be opened\n"
-         "  --same-content    also report each file whose bytes equal an earlier one's\n"
-         "  --empty           also report each file of 0 bytes\n"
+         "  --strict          exit with 6 when a listing is missing or has lone LFs\n"
+         "  --unix-lines      a lone LF ends a listing line too, as on Linux\n"
+         "  --fix-plan FILE   write the findings to FILE as a patch of the listings\n"
+         "  --same-content    also report files equal to an earlier one (--empty: 0 bytes)\n"
+         "  --archives        also test every archive: damaged, not one, not tested\n"
+         "  --areas FILE      audit each file area FILE names against its own listing\n"
+         "  --global-names    with --areas, report a name that two areas list\n"
          "  --help, --version show this text, or the version\n"
          "Scripted runs read one answer a line from standard input.\n"
          "Exit status: 0 done or broken off by the operator; 1 a failure was\n"
          "reported; 2 bad options; 3 OVERFLOW; 4 the answers ran out;\n"
-         "5 another run holds drive C; 6 --strict and a listing was missing.\n";
+         "5 another run holds drive C; 6 --strict and a listing missing or with LFs.\n";
 }
 
 }  // namespace dl

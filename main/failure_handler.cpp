@@ -16,7 +16,7 @@ void handle_failure(Run& run) {
   if (code == kFileNotFound && step == kListingOpenStep) {
     at(910, [&] {
       run.console.line(join("CAN'T OPEN ", run.listing_name));
-      run.findings.listing_ended(ListingResult::CantOpen);
+      run.findings.listing_ended(ListingResult::CantOpen, ListingLineEnds::CarriageReturn);
     });
     ++run.listings_missing;
     run.trap.continue_at(kListingReturnStep);

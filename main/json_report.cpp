@@ -64,6 +64,23 @@ const char* answer_name(Answer answer) {
   return "";
 }
 
+bool is_archive_finding(FindingKind kind) {
+  return kind == FindingKind::DamagedArchive || kind == FindingKind::NotAnArchive ||
+         kind == FindingKind::ArchiveNotTested;
+}
+
+// {"member":"FILE_ID.DIZ","lines":["...", ...],"cut":false}, or null.
+Json description_element(const std::optional<ArchiveDescription>& description) {
+  if (!description) return Json();
+  Json element = Json::object();
+  element["member"] = host_text(description->member);
+  Json lines = Json::array();
+  for (const TextValue& line : description->lines) lines.push_back(board_text(line));
+  element["lines"] = std::move(lines);
+  element["cut"] = description->cut;
+  return element;
+}
+
 const char* kind_name(FindingKind kind) {
   switch (kind) {
     case FindingKind::NotFoundOnDisk: return "not_found_on_disk";
@@ -74,6 +91,9 @@ const char* kind_name(FindingKind kind) {
     case FindingKind::EmptyOnDisk: return "empty_on_disk";
     case FindingKind::NotReadable: return "not_readable";
     case FindingKind::SizeDiffers: return "size_differs";
+    case FindingKind::DamagedArchive: return "damaged_archive";
+    case FindingKind::NotAnArchive: return "not_an_archive";
+    case FindingKind::ArchiveNotTested: return "archive_not_tested";
   }
   return "";
 }
@@ -128,6 +148,7 @@ JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file,
       spool_(std::move(spool)),
       drives_(heading.drives),
       areas_(heading.options.areas != nullptr),
+      describes_files_(heading.options.archives),
       copy_piece_(new char[kCopyPiece]) {
   pending_.reserve(kPendingRoom);
   Json drives = Json::object();
@@ -151,6 +172,8 @@ JsonReport::JsonReport(std::unique_ptr<host::ReplacingFile> file,
     options["areas"] = host_text(heading.options.areas->path);
     options["global_names"] = heading.options.global_names;
   }
+  // Only when given, so that a document without it is the one it always was.
+  if (heading.options.archives) options["archives"] = true;
   heading_ = "{\"program\":" + dump(heading.program) + ",\"version\":" + dump(heading.version) +
              ",\n\"options\":" + dump(std::move(options)) +
              ",\n\"drives\":" + dump(std::move(drives)) + ",\"locked\":" + dump(heading.locked) +
@@ -207,11 +230,12 @@ void JsonReport::listing_begun(const TextValue& listing_name) {
 
 void JsonReport::naming_line() { ++current_naming_lines_; }
 
-void JsonReport::listing_ended(ListingResult result) {
+void JsonReport::listing_ended(ListingResult result, ListingLineEnds line_ends) {
   Json listing = Json::object();
   listing["name"] = board_text(current_name_);
   listing["result"] = result == ListingResult::Checked ? "checked" : "cant_open";
   listing["naming_lines"] = current_naming_lines_.load();
+  if (line_ends == ListingLineEnds::LoneLineFeed) listing["line_ends"] = "lf";
   std::string element = dump(std::move(listing));
   host::HeldSignals held;
   const std::string_view pieces[] = {before_element(listings_written_), element};
@@ -315,6 +339,14 @@ void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
     if (finding.kind != FindingKind::NotFoundOnDisk) {
       element["drive"] = board_text(finding.drive);
       element["host_name"] = host_name_of(finding.drive, finding.key);
+    }
+    if (is_archive_finding(finding.kind)) {
+      element["format"] = finding.format.empty() ? Json() : host_text(finding.format);
+      element["reason"] = finding.reason.empty() ? Json() : host_text(finding.reason);
+    }
+    if (is_archive_finding(finding.kind) ||
+        (finding.kind == FindingKind::NotFoundInDir && describes_files_)) {
+      element["description"] = description_element(finding.description);
     }
     if (finding.kind == FindingKind::SameContent) {
       element["earlier_key"] = board_text(finding.earlier_key);

@@ -3,11 +3,12 @@
 //
 //   {"program":"dlaudit","version":"1.0.0",
 //    "options":{"fold_case":false,"unseen":false,"strict":false,
-//               "same_content":false,"empty":false},
+//               "same_content":false,"empty":false},     ("archives":true with it)
 //    "drives":{"C":".","D":"/srv/bbs/dl"},"locked":true,
 //    "answers":{"drives":"DEF","output":"F","download":"D","upload":"E","system":"F"},
 //    "files":18,
 //    "listings":[{"name":"D:DIR01","result":"checked","naming_lines":4}, ...],
+//               (a listing with lone LF line ends also "line_ends":"lf")
 //    "findings":[{"kind":"not_found_on_disk","key":"OLD      ZIP","listing":"D:DIR02",
 //                 "line":3,"text":"OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK"}, ...],
 //    "end":{"how":"normal","exit_status":0}}
@@ -16,6 +17,12 @@
 // mapped to, when the failure tells the drive (null for an unmapped letter):
 //    "end":{"how":"error","code":71,"step":110,"drive":"D","directory":"/mnt/cd",
 //           "exit_status":1}
+//
+// With --archives, each archive finding has the archive's "format", the
+// library's "reason" and the archive's "description", and each
+// "not_found_in_dir" finding its description:
+//    "description":{"member":"file_id.diz","lines":["Best Utility v1.0"],"cut":false}
+// (archive_description.h), null for none.
 //
 // With --areas the heading's options also have "areas" (the areas file) and
 // "global_names"; "listings" is empty and "areas" follows it, one element an
@@ -87,7 +94,7 @@ class JsonReport : public RunListener {
   void scanned(int count, const ScannedDrives& drives) override;
   void listing_begun(const TextValue& listing_name) override;
   void naming_line() override;
-  void listing_ended(ListingResult result) override;
+  void listing_ended(ListingResult result, ListingLineEnds line_ends) override;
   void area_begun(const AreaCheck& area) override;
   void area_ended(const AreaCheck& area) override;
   void finding_coming(const Finding& finding, const TextValue& line) override;
@@ -130,7 +137,8 @@ class JsonReport : public RunListener {
   std::unique_ptr<host::ReplacingFile> file_;
   std::unique_ptr<host::SpoolFile> spool_;  // the findings' elements, after the first
   host::DriveMap drives_;
-  bool areas_ = false;  // --areas: the document has "areas" beside "listings"
+  bool areas_ = false;    // --areas: the document has "areas" beside "listings"
+  bool describes_files_;  // --archives: each file in no listing with its description
   // Each mapped drive's directory as a JSON string, and room for the
   // document's end with the longest of them, so that the end is made without
   // allocating (memory may have run out).

@@ -3,6 +3,7 @@
 #include <new>
 #include <thread>
 
+#include "audit/archive_check.h"
 #include "audit/area_audit.h"
 #include "audit/area_scan.h"
 #include "audit/finding.h"
@@ -56,13 +57,17 @@ TextValue channel_name_for(const TextValue& choice) {  // steps 460-480
 
 void final_pass(Run& run) {  // steps 660-680
   int count = run.count;
+  // The run's listeners (the JSON document) hear each file with the
+  // description from inside it, read as its finding is made (step 1550).
+  const bool describe = run.options.archives && run.events.heard();
   CatalogueEntry entry;
   for (int position = 1; position <= count; ++position) {
     if (run.tags[position] != 0) continue;
     at(670, [&] {
       run.store.read_entry(position, entry);
-      run.findings.record(
-          {.kind = FindingKind::NotFoundInDir, .key = entry.key, .drive = entry.drive});
+      Finding finding{.kind = FindingKind::NotFoundInDir, .key = entry.key, .drive = entry.drive};
+      if (describe) finding.description = description_of_entry(run.disk, entry);
+      run.findings.record(finding);
     });
   }
 }
@@ -121,6 +126,7 @@ void sequence(Run& run) {
   ListingAudit audit{run.channels, console,      run.trap,   run.store, run.count,
                      run.tags,     run.findings, run.search, run.block, run.listing_name};
   audit.fold_case = run.options.fold_case;
+  if (run.options.unix_lines) audit.lone_line_feed = LoneLineFeed::EndsLine;
   at(580, [&] { run.pattern = join(join(run.download_drive, ":DIR??"), character_of_code(0)); });
   at(590, [&] { check_download_listings(audit, run.pattern, run.download_drive); });
   if (!run.upload_drive.empty()) {  // step 600
@@ -131,6 +137,7 @@ void sequence(Run& run) {
     at(640, [&] { run.listing_name = join(run.system_drive, ":BBSYSTEM"); });
     at(650, [&] { check_one_listing(audit); });
   }
+  run.listings_with_lone_line_feeds = audit.listings_with_lone_line_feeds;
 
   final_pass(run);
   // What the options add after the final pass belongs to its last step.
@@ -139,6 +146,12 @@ void sequence(Run& run) {
   }
   if (run.options.content.any()) {  // steps 1400-1440
     check_contents(run.options.content, run.disk, run.store, run.count, run.findings, console);
+  }
+  if (run.options.archives) {  // steps 1500-1540
+    check_archives(
+        run.disk, run.store, run.count,
+        run.options.content.any() ? UnreadableFiles::AlreadyReported : UnreadableFiles::Report,
+        run.findings, console);
   }
   at(690, [&] {
     run.report.finish_printer();

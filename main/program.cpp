@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "audit/archive_description.h"
 #include "audit/areas_file.h"
+#include "audit/description_source.h"
 #include "audit/findings.h"
 #include "audit/run_events.h"
 #include "base/failure.h"
@@ -26,6 +28,7 @@
 #include "host/printer/printer_timeout.h"
 #include "host/signals/fatal_signals.h"
 #include "main/command_line.h"
+#include "main/fix_plan_report.h"
 #include "main/json_report.h"
 #include "main/run.h"
 #include "scan/find_file.h"
@@ -76,7 +79,8 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
     end = thrown;
   }
   int status = end.status;
-  if (options.strict && end.how == RunEnd::Normal && run.listings_missing > 0) {
+  if (options.strict && end.how == RunEnd::Normal &&
+      (run.listings_missing > 0 || run.listings_with_lone_line_feeds > 0)) {
     status = kExitStrict;
   }
   // Program end: every channel closed, the most recently opened first. A
@@ -144,6 +148,16 @@ std::optional<std::string> refused_target(const CommandLine& options) {
       return "--json " + *options.json + ": " + *refusal;
     }
   }
+  if (options.fix_plan) {
+    const std::string& plan = *options.fix_plan;
+    if (std::optional<std::string> refusal =
+            host::output_target_refusal(plan, host::OutputUse::Document, options.drives)) {
+      return "--fix-plan " + plan + ": " + *refusal;
+    }
+    if (options.json && host::same_document_target(plan, *options.json)) {
+      return "--fix-plan " + plan + ": is the same file as --json";
+    }
+  }
   return std::nullopt;
 }
 
@@ -151,7 +165,9 @@ RunOptions run_options_of(const CommandLine& options, const AreasFile* areas) {
   return {.fold_case = options.fold_case,
           .unseen = options.unseen,
           .strict = options.strict,
+          .unix_lines = options.unix_lines,
           .content = options.content,
+          .archives = options.archives,
           .areas = areas,
           .global_names = options.global_names};
 }
@@ -205,6 +221,19 @@ int run_on_host(CommandLine& options, const AreasFile* areas, CatalogueKind kind
     if (!json) return usage_error(program, "--json " + *options.json + ": " + error);
     listeners.push_back(json.get());
   }
+  // The line the plan adds for an archive carries its FILE_ID.DIZ's first line.
+  ArchiveDescriptions descriptions(disk);
+  std::unique_ptr<FixPlanReport> plan;
+  if (options.fix_plan) {
+    std::string error;
+    plan = FixPlanReport::create(
+        *options.fix_plan,
+        {.lone_line_feed = options.unix_lines ? LoneLineFeed::EndsLine : LoneLineFeed::InLine,
+         .fold_case = options.fold_case},
+        disk, options.drives, descriptions, error);
+    if (!plan) return usage_error(program, "--fix-plan " + *options.fix_plan + ": " + error);
+    listeners.push_back(plan.get());
+  }
   // Said once the run is sure to go ahead, so a refused option stays one line.
   if (drive_lock.state() == host::DriveLock::State::NotLocked) {
     complain(program, "drive C: (" + drive_lock.where() +
@@ -216,6 +245,8 @@ int run_on_host(CommandLine& options, const AreasFile* areas, CatalogueKind kind
     // A run killed by a signal leaves its document too, with the end "signal".
     std::optional<JsonAtSignal> at_signal;
     if (json) at_signal.emplace(*json);
+    std::optional<FixPlanAtSignal> plan_at_signal;
+    if (plan) plan_at_signal.emplace(*plan);
     std::unique_ptr<host::ConsoleDevice> device = host::open_console_device();
     Console console(*device);
     status = run_program(kind, disk, *printer, console, run_options_of(options, areas), listeners);
@@ -226,6 +257,14 @@ int run_on_host(CommandLine& options, const AreasFile* areas, CatalogueKind kind
     // A cron job that reads the document must not take an old one for this run's.
     complain(program, "--json " + json->path() + ": " + json->failure());
     if (status == kExitNormal || status == kExitStrict) status = kExitFailure;
+  }
+  if (plan) {
+    for (const std::string& note : plan->notes())
+      complain(program, "--fix-plan " + plan->path() + ": " + note);
+    if (!plan->failure().empty()) {
+      complain(program, "--fix-plan " + plan->path() + ": " + plan->failure());
+      if (status == kExitNormal || status == kExitStrict) status = kExitFailure;
+    }
   }
   return status;
 }

@@ -50,6 +50,8 @@ struct Run {
   SearchBlock block{};
   ScannedDrives scanned{};   // what the scan saw beside the catalogue, for the options
   int listings_missing = 0;  // "CAN'T OPEN" lines shown
+  // Listings with lone LF line ends, read as the listing rules say.
+  int listings_with_lone_line_feeds = 0;
 };
 
 // The whole run from step 10 to step 700; ends by throwing ProgramEnd.

@@ -23,9 +23,22 @@
 # time (/usr/bin/time); without it that target counts as not met. As root the
 # script installs both (Debian: apt-get install hyperfine time); otherwise it
 # says which it runs without.
-# Prints a Markdown table and the targets, each met or MISSED:
-#   dlaudit at 1,500 files within 2x dlauditm
-#   dlaudit at 30,000 files faster than the shell pipeline, within 4x the floor
+# Two more boards, timed in the same rounds:
+#   1,000,000 findings    one listing naming 1,000,000 files that no drive has,
+#                         every one a line of BBS.ERR; against the shell
+#                         pipeline on the same listing
+#   alternating image     8,192 empty files in the root directory of a FAT32
+#                         image, the directory in the order A0000001, Z0000001,
+#                         A0000002, Z0000002, ...; against the same files in a
+#                         host directory (which lists them in name order)
+# Prints Markdown tables and the targets, each met or MISSED, the ratios as
+# ratios of the medians with the spread of the rounds' own ratios (the middle
+# half of them):
+#   a first run at 1,500 files at most 1.0x dlauditm
+#   a first run at 30,000 files at most 1.4x the floor and at most 0.8x the
+#   shell pipeline
+#   1,000,000 findings at most 0.5x the shell pipeline
+#   the alternating image at most 2x the same files as a directory
 #   a first run within 1.2x a repeat run at every size
 #   peak memory at 32,767 files under 16 MB
 #   --same-content at most 1.3x a cat of the same files (bench/same-content.sh,
@@ -36,6 +49,8 @@
 #   --json and --unseen each at most 1.2x a plain run on 30,000 files with
 #   10,000 orphans, and --json with 1,000,000 findings under 16 MB peak memory
 #   (bench/options.sh, on boards of its own)
+#   --archives on 2,000 ZIPs at most 1.5x unzip -tqq of the same files
+#   (bench/archives.sh, on a board of its own)
 #   --areas on 600 file areas and 25,000 files at most 2x a find of the areas
 #   and a cat of their listings (bench/areas.sh, on a board of its own)
 # Exit status: 0 every target met, 1 a target missed or not measured, 2 a run
@@ -46,6 +61,7 @@ cd "$(dirname "$0")/.."
 rounds=${1:-21}
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROUNDS [BUILD_DIR]]" >&2; exit 2; }
 source scripts/lib/ensure-packages.sh
+ensure_packages dosfstools mtools # the alternating image
 if (($# >= 2)); then
   bin=$(realpath "$2")
 else
@@ -67,6 +83,26 @@ memory_size=32767
 for size in "${sizes[@]}" "$memory_size"; do
   bench/make-board.sh "$scratch/board-$size" "$size"
 done
+
+# The findings board: drive D with one file and DIR01, which names 1,000,000
+# files that are on no drive; E and F are empty.
+findings=$scratch/findings
+mkdir -p "$findings/downloads" "$findings/uploads" "$findings/system" "$findings/work"
+{
+  echo "DIR01  ONE MILLION FILES THAT ARE NOT THERE"
+  seq -f 'G%07g.ZIP     1234  not on any drive' 1 1000000
+} | sed 's/$/\r/' >"$findings/downloads/DIR01"
+: >"$findings/downloads/ONLY.ZIP"
+printf 'D\nF\nD\nE\nF\n' >"$findings/answers"
+
+# The alternating image and its files as a directory.
+alternating=$scratch/alternating
+mkdir -p "$alternating/files" "$alternating/image-work" "$alternating/directory-work"
+(cd "$alternating/files" && for i in $(seq -f '%07g' 1 4096); do : >"A$i" && : >"Z$i"; done)
+PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 -C "$alternating/board.img" $((64 * 1024)) >/dev/null
+(cd "$alternating/files" && for i in $(seq -f '%07g' 1 4096); do echo "A$i" && echo "Z$i"; done |
+  MTOOLS_SKIP_CHECK=1 xargs sh -c 'mcopy -i ../board.img "$@" ::/' copy)
+printf 'D\nF\nD\nD\nD\n' >"$alternating/answers"
 
 # The commands, by name: NAME-SIZE for NAME in first, repeat, memory, pipeline,
 # floor. Each program run has a work directory of its own as drive C.
@@ -91,6 +127,24 @@ for size in "${sizes[@]}" "$memory_size"; do
 done
 
 # run NAME: one untimed run; its exit status.
+# The two more boards' commands: a first run each.
+scripted_run() {  # WORK DRIVE_D ANSWERS [DRIVES...]
+  local work=$1 drive=$2 answers=$3
+  shift 3
+  printf 'cd %q && %q --drive C=. --drive D=%q' "$work" "$bin/dlaudit" "$drive"
+  (($# == 0)) || printf ' %q' "$@"
+  printf ' <%q >/dev/null' "$answers"
+}
+command[findings]=$(scripted_run "$findings/work" "$findings/downloads" "$findings/answers" \
+  --drive "E=$findings/uploads" --drive "F=$findings/system")
+prepare[findings]=$(printf 'rm -f %q' "$findings/work/BBS.TMP")
+command[findings-pipeline]=$(printf '%q %q %q %q %q' "$pipeline" "$findings/pipeline.txt" \
+  "$findings/downloads" "$findings/uploads" "$findings/system")
+command[image]=$(scripted_run "$alternating/image-work" "$alternating/board.img" "$alternating/answers")
+prepare[image]=$(printf 'rm -f %q' "$alternating/image-work/BBS.TMP")
+command[directory]=$(scripted_run "$alternating/directory-work" "$alternating/files" "$alternating/answers")
+prepare[directory]=$(printf 'rm -f %q' "$alternating/directory-work/BBS.TMP")
+
 run() {
   local status=0
   if [[ -n "${prepare[$1]:-}" ]]; then sh -c "${prepare[$1]}"; fi
@@ -151,12 +205,35 @@ for size in "${sizes[@]}" "$memory_size"; do
 done
 echo "reports checked: dlaudit (first and repeat runs), dlauditm and the pipeline agree" >&2
 
+for name in findings findings-pipeline image directory; do
+  status=0
+  run "$name" || status=$?
+  if ((status != 0)); then
+    echo "the $name run exited with status $status" >&2
+    exit 2
+  fi
+done
+count=$(report_lines "$findings/work/BBS.ERR" | grep -c 'NOT FOUND ON DISK' || true)
+if ((count != 1000000)) ||
+  [[ "$(report_lines "$findings/work/BBS.ERR")" != "$(report_lines "$findings/pipeline.txt")" ]]; then
+  echo "the findings board: $count lines NOT FOUND ON DISK, or a report unlike the pipeline's" >&2
+  exit 2
+fi
+count=$(report_lines "$alternating/image-work/BBS.ERR" | grep -c 'NOT FOUND IN DIR' || true)
+if ((count != 8192)) || ! cmp -s "$alternating/image-work/BBS.ERR" "$alternating/directory-work/BBS.ERR" ||
+  ! cmp -s "$alternating/image-work/BBS.TMP" "$alternating/directory-work/BBS.TMP"; then
+  echo "the alternating image: $count lines NOT FOUND IN DIR, or files unlike the directory's" >&2
+  exit 2
+fi
+echo "reports checked: 1,000,000 findings as the pipeline's, the image's files as the directory's" >&2
+
 names=()
 for size in "${sizes[@]}"; do
   names+=("first-$size" "repeat-$size")
   ((size <= 1500)) && names+=("memory-$size")
   names+=("pipeline-$size" "floor-$size")
 done
+names+=(findings findings-pipeline image directory)
 
 # One round: every command once, in turn; appends "NAME SECONDS" lines.
 times=$scratch/times
@@ -212,6 +289,17 @@ if [[ -x /usr/bin/time ]]; then
   peak_kb=$(tail -n 1 "$scratch/peak")
 fi
 
+# spread NAME: the middle half of its rounds' times, "P25-P75 s".
+spread() {
+  awk -v n="$1" '$1 == n { print $2 }' "$times" | sort -g |
+    awk '{ t[NR] = $1 } END { printf "%.3f-%.3f s", t[int((NR + 3) / 4)], t[int((3 * NR + 3) / 4)] }'
+}
+# round_ratios A B: the middle half of the rounds' own ratios A / B, "P25-P75".
+round_ratios() {
+  awk -v a="$1" -v b="$2" '$1 == a { x[++i] = $2 } $1 == b { y[++j] = $2 }
+    END { for (k = 1; k <= i && k <= j; k++) if (y[k] > 0) print x[k] / y[k] }' "$times" | sort -g |
+    awk '{ r[NR] = $1 } END { printf "%.2f-%.2f", r[int((NR + 3) / 4)], r[int((3 * NR + 3) / 4)] }'
+}
 seconds() { awk -v t="${median[$1]}" 'BEGIN { printf "%.3f s", t }'; }
 ratio() { awk -v a="${median[$1]}" -v b="${median[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
 grouped() { printf '%d' "$1" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta'; }
@@ -230,19 +318,41 @@ done
 echo
 
 verdict=0
-target() {  # HOLDS TEXT
+target() {  # HOLDS TEXT...
   local result=met
   if [[ "$1" != yes ]]; then result=MISSED verdict=1; fi
-  echo "target: $2: $result"
+  echo "target: ${*:2}: $result"
 }
 holds() { awk "BEGIN { exit !($1) }" && echo yes || echo no; }
 
+echo "| what | dlaudit | against | ratio | rounds' ratios |"
+echo "|---|---|---|---|---|"
+row() {  # WHAT A B AGAINST
+  echo "| $1 | $(seconds "$2") ($(spread "$2")) | $4 $(seconds "$3") ($(spread "$3")) |" \
+    "$(ratio "$2" "$3")x | $(round_ratios "$2" "$3") |"
+}
+row "first run, 1,500 files" first-1500 memory-1500 dlauditm
+row "first run, 30,000 files" first-30000 floor-30000 "the floor"
+row "first run, 30,000 files" first-30000 pipeline-30000 "the pipeline"
+row "1,000,000 findings to BBS.ERR" findings findings-pipeline "the pipeline"
+row "the alternating 8,192-file image" image directory "the directory"
+echo
+
 r=$(ratio first-1500 memory-1500)
-target "$(holds "$r <= 2")" "dlaudit at 1,500 files within 2x dlauditm: ${r}x"
-r=$(ratio first-30000 pipeline-30000)
-target "$(holds "$r < 1")" "dlaudit at 30,000 files faster than the shell pipeline: ${r}x its time"
+target "$(holds "$r <= 1.0")" \
+  "a first run at 1,500 files at most 1.0x dlauditm: ${r}x ($(round_ratios first-1500 memory-1500))"
 r=$(ratio first-30000 floor-30000)
-target "$(holds "$r <= 4")" "dlaudit at 30,000 files within 4x the floor: ${r}x"
+target "$(holds "$r <= 1.4")" \
+  "a first run at 30,000 files at most 1.4x the floor: ${r}x ($(round_ratios first-30000 floor-30000))"
+r=$(ratio first-30000 pipeline-30000)
+target "$(holds "$r <= 0.8")" "a first run at 30,000 files at most 0.8x the shell pipeline:" \
+  "${r}x ($(round_ratios first-30000 pipeline-30000))"
+r=$(ratio findings findings-pipeline)
+target "$(holds "$r <= 0.5")" "1,000,000 findings at most 0.5x the shell pipeline:" \
+  "${r}x ($(round_ratios findings findings-pipeline))"
+r=$(ratio image directory)
+target "$(holds "$r <= 2")" "the alternating 8,192-file image at most 2x the directory:" \
+  "${r}x ($(round_ratios image directory))"
 for size in "${sizes[@]}"; do
   r=$(ratio "first-$size" "repeat-$size")
   target "$(holds "$r <= 1.2")" "first run within 1.2x a repeat run at $(grouped "$size") files: ${r}x"
@@ -275,6 +385,13 @@ options=0
 bench/options.sh 10 "$bin" || options=$?
 target "$( ((options == 0)) && echo yes || echo no)" \
   "--json and --unseen within 1.2x a plain run, --json with 1,000,000 findings under 16 MB (bench/options.sh)"
+
+# The archive tests, on a board of their own (2,000 ZIPs).
+echo
+archives=0
+bench/archives.sh 10 "$bin" || archives=$?
+target "$( ((archives == 0)) && echo yes || echo no)" \
+  "--archives at most 1.5x unzip -tqq of the same ZIPs (bench/archives.sh)"
 
 # --areas on a board of 600 file areas and 25,000 files.
 echo

@@ -46,7 +46,7 @@ check "package version $(field Version), project version $version" test "$(field
 check "package section" test "$(field Section)" = utils
 check "package maintainer" test -n "$(field Maintainer)"
 check "package description" test -n "$(field Description)"
-for library in libc6 libstdc++6 libtinfo6; do
+for library in libc6 libstdc++6 libtinfo6 libarchive13; do
   check "package depends on $library" grep -q "\b$library\b" <<<"$(field Depends)"
 done
 for program in dlaudit dlauditm; do

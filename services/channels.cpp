@@ -129,12 +129,16 @@ ChannelTarget Channels::target(int number) const {
 }
 
 TextValue Channels::read_line(int number) {
+  return read_ended_line(number, LoneLineFeed::InLine).text;
+}
+
+EndedLine Channels::read_ended_line(int number, LoneLineFeed lone) {
   Channel* channel = find(number);
   if (channel == nullptr) raise(kBadFileNumber);
   if (channel->mode == ChannelMode::Output) raise(kInputPastEnd);
   if (channel->mode == ChannelMode::Records) raise(kBadFileMode);
   return guard_memory(kOutOfStringSpace,
-                      [&]() -> TextValue { return dl::read_line(*channel->input); });
+                      [&]() -> EndedLine { return dl::read_ended_line(*channel->input, lone); });
 }
 
 bool Channels::end_of_input(int number) {

@@ -34,6 +34,7 @@
 
 #include "base/text_value.h"
 #include "services/file_name.h"
+#include "services/text_reader.h"
 
 namespace dl {
 
@@ -73,6 +74,8 @@ class Channels {
 
   // Reading mode: one line of at most 255 characters (text_reader.h).
   TextValue read_line(int number);
+  // The same, a lone LF read as `lone` says, and what ended the line.
+  EndedLine read_ended_line(int number, LoneLineFeed lone);
   // Reading mode on a disk file: true when nothing but the end of the data (or
   // a 0x1A) is left; false when only NULs are left. Consumes nothing.
   bool end_of_input(int number);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "base/failure.h"
 #include "host/disk/disk.h"
@@ -18,8 +19,17 @@ constexpr std::uint8_t kEndOfText = 0x1A;
 }  // namespace
 
 TextValue read_line(ByteSource& source) {
+  return read_ended_line(source, LoneLineFeed::InLine).text;
+}
+
+EndedLine read_ended_line(ByteSource& source, LoneLineFeed lone) {
   if (source.peek() < 0) raise(kInputPastEnd);
-  TextValue line;
+  EndedLine ended;
+  TextValue& line = ended.text;
+  auto finish = [&](LineEnding ending) {
+    ended.ending = ending;
+    return std::move(ended);
+  };
   bool after_line_feeds = false;
   for (;;) {
     // Ordinary characters are appended as they come, a run at a time.
@@ -27,22 +37,26 @@ TextValue read_line(ByteSource& source) {
     if (!run.empty()) {
       line.append(run);
       after_line_feeds = false;
-      if (line.size() == kMaxLine) return line;
+      if (line.size() == kMaxLine) return finish(LineEnding::Full);
     }
     int byte = source.peek();
-    if (byte < 0) return line;
+    if (byte < 0) return finish(LineEnding::EndOfData);
     source.take();
     if (byte == '\r' && !after_line_feeds) {
-      if (!source.is_device() && source.peek() == '\n') source.take();
-      return line;
+      if (!source.is_device() && source.peek() == '\n') {
+        source.take();
+        return finish(LineEnding::CarriageReturnLineFeed);
+      }
+      return finish(LineEnding::CarriageReturn);
     }
+    if (byte == '\n' && lone == LoneLineFeed::EndsLine) return finish(LineEnding::LineFeed);
     if (byte == 0) {
       after_line_feeds = false;
       continue;
     }
     line.push_back(static_cast<char>(byte));
     after_line_feeds = byte == '\n';
-    if (line.size() == kMaxLine) return line;
+    if (line.size() == kMaxLine) return finish(LineEnding::Full);
   }
 }
 
@@ -79,6 +93,30 @@ std::string_view FileBytes::take_ordinary(std::size_t limit) {
 void FileBytes::take() {
   assert(position_ < filled_);
   ++position_;
+}
+
+MemoryBytes::MemoryBytes(std::string_view bytes) : data_(bytes) {
+  std::size_t end_mark = data_.find(static_cast<char>(kEndOfText));
+  if (end_mark != std::string_view::npos) data_ = data_.substr(0, end_mark);
+}
+
+int MemoryBytes::peek() {
+  return position_ < data_.size() ? static_cast<unsigned char>(data_[position_]) : -1;
+}
+
+void MemoryBytes::take() {
+  assert(position_ < data_.size());
+  ++position_;
+}
+
+std::string_view MemoryBytes::take_ordinary(std::size_t limit) {
+  std::size_t start = position_;
+  std::size_t stop = std::min(data_.size(), start + limit);
+  while (position_ < stop && data_[position_] != '\r' && data_[position_] != '\n' &&
+         data_[position_] != '\0') {
+    ++position_;
+  }
+  return data_.substr(start, position_ - start);
 }
 
 int KeyboardBytes::peek() {

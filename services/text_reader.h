@@ -22,6 +22,15 @@
 //   <empty>  or  0x1A ... => code 62 "Input past end" on the first line
 // The keyboard device gives its characters until CR and never ends; nothing
 // after its CR is looked at, and 0x1A is an ordinary character there.
+//
+// A listing that came by way of Linux (--unix-lines) is read with a lone LF as
+// one more line end; what ended each line is told, so that a reader can say
+// whether the file had lone LFs:
+//   A LF B CR LF          => "A" (LF), "B" (CR LF)
+//   A CR LF LF B          => "A" (CR LF), "" (LF), "B" (end of data)
+//   A CR NUL LF           => "A" (CR), "" (LF)
+//   A LF CR B             => "A" (LF), "" (CR), "B" (end of data)
+//   255 x A LF            => 255 x A (full), "" (LF)
 #pragma once
 
 #include <cstddef>
@@ -60,6 +69,30 @@ class ByteSource {
 // before the first byte.
 TextValue read_line(ByteSource& source);
 
+// How a lone LF is read: one that is not the LF right after a line's CR.
+enum class LoneLineFeed {
+  InLine,    // a character of the line, as the listing rules say
+  EndsLine,  // a line end too, as CR and CR LF are (--unix-lines)
+};
+
+// What ended a line.
+enum class LineEnding {
+  CarriageReturn,          // CR, with nothing taken after it
+  CarriageReturnLineFeed,  // CR and the LF after it
+  LineFeed,                // a lone LF, read as LoneLineFeed::EndsLine
+  Full,                    // the 255th character; nothing after it taken
+  EndOfData,               // the physical end or a 0x1A
+};
+
+struct EndedLine {
+  TextValue text;
+  LineEnding ending = LineEnding::EndOfData;
+};
+
+// One line and what ended it. With LoneLineFeed::InLine the line is the one
+// read_line() gives.
+EndedLine read_ended_line(ByteSource& source, LoneLineFeed lone);
+
 // A disk file read from its first byte, in buffered pieces.
 class FileBytes : public ByteSource {
  public:
@@ -76,6 +109,25 @@ class FileBytes : public ByteSource {
   std::size_t filled_ = 0;
   std::uint64_t next_offset_ = 0;
   bool no_more_ = false;  // the physical end or a 0x1A has been met
+};
+
+// Bytes held in memory, read up to their first 0x1A as a disk file's are;
+// position() tells how far.
+class MemoryBytes : public ByteSource {
+ public:
+  explicit MemoryBytes(std::string_view bytes);
+  int peek() override;
+  void take() override;
+  bool is_device() const override { return false; }
+  std::string_view take_ordinary(std::size_t limit) override;
+  // The offset of the next byte to be read.
+  std::size_t position() const { return position_; }
+  // Where the data end: the first 0x1A, or the end of the bytes.
+  std::size_t data_end() const { return data_.size(); }
+
+ private:
+  std::string_view data_;
+  std::size_t position_ = 0;
 };
 
 class KeyboardBytes : public ByteSource {

@@ -101,6 +101,67 @@ TEST_F(ChannelsTest, LineReaderTable) {
   }
 }
 
+// --unix-lines: a lone LF ends a line too, and each line tells what ended it.
+struct EndedLineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::pair<std::string, LineEnding>> lines;  // then the end of the data
+};
+
+TEST_F(ChannelsTest, LoneLineFeedEndsLineTable) {
+  const std::string a255(255, 'A');
+  using enum LineEnding;
+  const EndedLineCase cases[] = {
+      {"LF ends a line", "A\nB\r\n", {{"A", LineFeed}, {"B", CarriageReturnLineFeed}}},
+      {"LF after CR LF",
+       "A\r\n\nB",
+       {{"A", CarriageReturnLineFeed}, {"", LineFeed}, {"B", EndOfData}}},
+      {"CR alone", "A\rB\r", {{"A", CarriageReturn}, {"B", CarriageReturn}}},
+      {"NUL between CR and LF", std::string("A\r\0\n", 4), {{"A", CarriageReturn}, {"", LineFeed}}},
+      {"CR after LF ends a line",
+       "A\n\rB",
+       {{"A", LineFeed}, {"", CarriageReturn}, {"B", EndOfData}}},
+      {"255 and LF", a255 + "\n", {{a255, Full}, {"", LineFeed}}},
+      {"LF at the end", "A\n", {{"A", LineFeed}}},
+      {"nothing after 0x1A",
+       "A\n\x1a"
+       "B\n",
+       {{"A", LineFeed}}},
+      {"NULs vanish", std::string("A\0B\n", 4), {{"AB", LineFeed}}},
+  };
+  for (const EndedLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk_.put('C', "DIR01", c.bytes);
+    channels_.open(3, ChannelMode::Input, "C:DIR01");
+    for (const auto& [text, end] : c.lines) {
+      EXPECT_FALSE(channels_.end_of_input(3));
+      EndedLine line = channels_.read_ended_line(3, LoneLineFeed::EndsLine);
+      EXPECT_EQ(line.text, text);
+      EXPECT_EQ(line.ending, end);
+    }
+    EXPECT_TRUE(channels_.end_of_input(3));
+    channels_.close(3);
+  }
+}
+
+// As the listing rules read them, lines tell their ends too; a lone LF is a
+// character, never an end.
+TEST_F(ChannelsTest, LoneLineFeedInLineTellsItsEnds) {
+  disk_.put('C', "DIR01", std::string(255, 'A') + "\r\nB\nC\rD");
+  channels_.open(3, ChannelMode::Input, "C:DIR01");
+  using enum LineEnding;
+  const std::pair<std::string, LineEnding> lines[] = {{std::string(255, 'A'), Full},
+                                                      {"", CarriageReturnLineFeed},
+                                                      {"B\nC", CarriageReturn},
+                                                      {"D", EndOfData}};
+  for (const auto& [text, end] : lines) {
+    EndedLine line = channels_.read_ended_line(3, LoneLineFeed::InLine);
+    EXPECT_EQ(line.text, text);
+    EXPECT_EQ(line.ending, end);
+  }
+  EXPECT_TRUE(channels_.end_of_input(3));
+}
+
 TEST_F(ChannelsTest, LinesAcrossReadPieces) {
   // 642 lines of 102 bytes, then a line whose CR is the last byte of the first
   // 64 KiB, its LF the first of the next.

@@ -132,9 +132,8 @@ TEST(DriveTable, ANotReadyDriveIsNamed) {
   EXPECT_EQ(protect->drive, 0);
 }
 
-// The entries of an image drive are its visible files, with the sizes their
-// directory entries give.
-TEST(DriveTable, AnImagesEntriesAreItsFilesWithTheirSizes) {
+// The entries of an image drive are its visible files.
+TEST(DriveTable, AnImagesEntriesAreItsFiles) {
   TempDirectory dir;
   write_host_file(dir / "board.img", fat_board().bytes());
   DriveMap drives;
@@ -144,11 +143,10 @@ TEST(DriveTable, AnImagesEntriesAreItsFilesWithTheirSizes) {
   std::vector<std::string> seen;
   for (const HostEntry& entry : disk.host_entries('D')) {
     EXPECT_FALSE(entry.hidden) << entry.host_name;
-    seen.push_back(entry.host_name + " as " + entry.dos_name + ", " + std::to_string(entry.size));
+    seen.push_back(entry.host_name + " as " + entry.dos_name);
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"DIR02 as DIR02, 10", "DIR01 as DIR01, 10",
-                                            "RO.TXT as RO.TXT, 0", "\xE5X.TXT as \xE5X.TXT, 0",
-                                            "lower.txt as lower.txt, 0"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"DIR02 as DIR02", "DIR01 as DIR01", "RO.TXT as RO.TXT",
+                                            "\xE5X.TXT as \xE5X.TXT", "lower.txt as lower.txt"}));
   EXPECT_EQ(disk.list('D').size(), seen.size());
 }
 

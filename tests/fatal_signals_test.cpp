@@ -126,10 +126,22 @@ TEST(FatalSignals, IgnoredSignalsStayIgnoredAndFileSizeIsIgnored) {
 
 // A text file being written, ended by a signal, holds every byte of the
 // completed writes, its end mark and filler to a whole block: what closing it
-// would have left.
+// would have left. Blocks the writer still holds to write together are
+// written by the signal too, also past the first 64 KiB the writer has written.
 TEST(FatalSignals, ATextFileEndedBySignalIsComplete) {
-  const std::vector<std::vector<int>> cases = {{},       {3},        {126},         {127}, {128},
-                                               {127, 1}, {100, 100}, {128, 128, 5}, {300}};
+  const std::vector<std::vector<int>> cases = {{},
+                                               {3},
+                                               {126},
+                                               {127},
+                                               {128},
+                                               {127, 1},
+                                               {100, 100},
+                                               {128, 128, 5},
+                                               {300},
+                                               {65535, 3},
+                                               {65536, 32767},
+                                               std::vector<int>(500, 100),
+                                               std::vector<int>(1400, 99)};
   for (const std::vector<int>& writes : cases) {
     TempDirectory dir;
     std::string expected;
@@ -155,6 +167,36 @@ TEST(FatalSignals, ATextFileEndedBySignalIsComplete) {
     expected.resize((expected.size() + 127) / 128 * 128, '\0');
     EXPECT_EQ(read_host_file(dir / "BBS.ERR"), expected);
   }
+}
+
+// The host's disk, but a signal comes the moment a file has been made.
+class SignalAtMake : public DriveTable {
+ public:
+  using DriveTable::DriveTable;
+  std::unique_ptr<BlockFile> open(char letter, const std::string& dos_name,
+                                  Access access) override {
+    std::unique_ptr<BlockFile> file = DriveTable::open(letter, dos_name, access);
+    if (access == Access::Replace) ::raise(SIGTERM);
+    return file;
+  }
+};
+
+// A signal while the report file is being made leaves it as closing it empty
+// would: the end mark and filler, not an empty file.
+TEST(FatalSignals, ATextFileMadeAsASignalComesIsComplete) {
+  TempDirectory dir;
+  std::string report;
+  const int status = in_child(
+      [&] {
+        DriveMap drives;
+        drives.set('C', dir.path());
+        SignalAtMake disk(drives, 'C');
+        Channels channels(disk, false, nullptr);
+        channels.open(1, ChannelMode::Output, "BBS.ERR");
+      },
+      report);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(read_host_file(dir / "BBS.ERR"), "\x1a" + std::string(127, '\0'));
 }
 
 // A file that is closed is no longer written by the handler, even when its

@@ -53,5 +53,22 @@ TEST(ContentFindings, ReportLines) {
             "SECRET   TXT  ON DRIVE D NOT READABLE");
 }
 
+TEST(ArchiveFindings, ReportLines) {
+  // The reason, format and description are the JSON document's alone.
+  EXPECT_EQ(report_line({.kind = FindingKind::DamagedArchive,
+                         .key = "CUT      ZIP",
+                         .drive = "D",
+                         .reason = "NUMS.TXT: ZIP bad CRC",
+                         .format = "ZIP 2.0 (deflation)"}),
+            "CUT      ZIP  ON DRIVE D DAMAGED ARCHIVE");
+  EXPECT_EQ(report_line({.kind = FindingKind::NotAnArchive, .key = "TEXT     ZIP", .drive = "E"}),
+            "TEXT     ZIP  ON DRIVE E NOT AN ARCHIVE");
+  EXPECT_EQ(report_line({.kind = FindingKind::ArchiveNotTested,
+                         .key = "OLD      ARJ",
+                         .drive = "D",
+                         .reason = "ARJ: a format the library does not read"}),
+            "OLD      ARJ  ON DRIVE D ARCHIVE NOT TESTED");
+}
+
 }  // namespace
 }  // namespace dl

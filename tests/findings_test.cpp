@@ -21,8 +21,9 @@ class Recorder : public RunListener {
  public:
   void listing_begun(const TextValue& name) override { heard.push_back("begun " + name); }
   void naming_line() override { heard.push_back("naming line"); }
-  void listing_ended(ListingResult result) override {
-    heard.push_back(result == ListingResult::Checked ? "checked" : "can't open");
+  void listing_ended(ListingResult result, ListingLineEnds line_ends) override {
+    heard.push_back(std::string(result == ListingResult::Checked ? "checked" : "can't open") +
+                    (line_ends == ListingLineEnds::LoneLineFeed ? ", lone LFs" : ""));
   }
   void finding(const Finding& finding, const TextValue& line) override {
     heard.push_back("finding " + finding.key + ": " + line);
@@ -46,13 +47,13 @@ TEST(Findings, ReportLineFirstThenEveryListener) {
   f.findings.listing_begun("C:DIR01");
   f.findings.naming_line();
   f.findings.record({.kind = FindingKind::NotFoundOnDisk, .key = "A", .listing = "C:DIR01"});
-  f.findings.listing_ended(ListingResult::Checked);
+  f.findings.listing_ended(ListingResult::Checked, ListingLineEnds::LoneLineFeed);
   f.findings.listing_begun("C:DIR99");
-  f.findings.listing_ended(ListingResult::CantOpen);
+  f.findings.listing_ended(ListingResult::CantOpen, ListingLineEnds::CarriageReturn);
   EXPECT_EQ(f.printer.sent_text(), "A  IN C:DIR01 NOT FOUND ON DISK\r\n");
   std::vector<std::string> expected = {
-      "begun C:DIR01", "naming line",   "finding A: A  IN C:DIR01 NOT FOUND ON DISK",
-      "checked",       "begun C:DIR99", "can't open"};
+      "begun C:DIR01",     "naming line",   "finding A: A  IN C:DIR01 NOT FOUND ON DISK",
+      "checked, lone LFs", "begun C:DIR99", "can't open"};
   EXPECT_EQ(first.heard, expected);
   EXPECT_EQ(second.heard, expected);
   EXPECT_EQ(f.findings.checks(), 2);

@@ -115,22 +115,22 @@ TEST_F(HostDirectoryTest, HostEntriesTellWhyTheHiddenOnesAreHidden) {
     } else {
       line += reason_words.at(*entry.hidden);
     }
-    seen.push_back(line + ", " + std::to_string(entry.size) + " bytes");
+    seen.push_back(line);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{
-                      ".profile name, 0 bytes",
-                      "DANGLE broken link, 0 bytes",
-                      "DIR01 as DIR01, 3 bytes",
-                      "DIRLINK link not followed, 0 bytes",
-                      "LINK.TXT as LINK.TXT, 3 bytes",
-                      "LONGNAME.TEXT name, 0 bytes",
-                      "LOOP broken link, 0 bytes",
-                      "Modem.Doc as MODEM.DOC, 10 bytes",
-                      "PIPE not regular, 0 bytes",
-                      "SUBDIR directory, 0 bytes",
-                      "a\x01b name, 0 bytes",
-                      "dir01 twin of DIR01, 0 bytes",
-                      "modem.doc twin of Modem.Doc, 0 bytes",
+                      ".profile name",
+                      "DANGLE broken link",
+                      "DIR01 as DIR01",
+                      "DIRLINK link not followed",
+                      "LINK.TXT as LINK.TXT",
+                      "LONGNAME.TEXT name",
+                      "LOOP broken link",
+                      "Modem.Doc as MODEM.DOC",
+                      "PIPE not regular",
+                      "SUBDIR directory",
+                      "a\x01b name",
+                      "dir01 twin of DIR01",
+                      "modem.doc twin of Modem.Doc",
                   }));
   // What the entries show is what the drive lists.
   std::vector<std::string> shown;

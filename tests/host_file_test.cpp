@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -88,6 +90,27 @@ TEST_F(HostFileTest, ReadingPastTheEndGivesNothing) {
   EXPECT_EQ(file->read_at(100, bytes, 8), 0u);
 }
 
+TEST_F(HostFileTest, TellsTheDayOfItsLastChangeInLocalTime) {
+  write_host_file(dir_ / "NEW.ARC", "x");
+  // 1994-03-07 23:30 UTC, which is already the 8th east of Greenwich.
+  const struct timespec times[2] = {{763083000, 0}, {763083000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / "NEW.ARC").c_str(), times, 0), 0);
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone == nullptr ? "" : zone;
+  DirectoryDrive drive = make_drive();
+  for (const auto& [tz, day] : {std::pair{"UTC0", 7}, std::pair{"JST-9", 8}}) {
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+    EXPECT_EQ(drive.open("NEW.ARC", Access::Read)->date(), (FileDate{1994, 3, day})) << tz;
+  }
+  if (zone == nullptr) {
+    ::unsetenv("TZ");
+  } else {
+    ::setenv("TZ", saved.c_str(), 1);
+  }
+  ::tzset();
+}
+
 // Faults of a real file system, in a private mount namespace.
 
 TEST(HostFileFaults, DiskFullWhileWritingATextFile) {
@@ -116,6 +139,74 @@ TEST(HostFileFaults, DiskFullWhileWritingATextFile) {
     }
     if (bytes.find('\x1a') != std::string::npos) return "an end mark reached the full file";
     if (written.compare(0, bytes.size(), bytes) != 0) return "the file is not what was written";
+    return "";
+  });
+  if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
+  EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
+}
+
+// A report file takes room on the disk 64 KiB ahead of its writes. On a disk
+// that has room for the first few times but not the next, every block that
+// fits still reaches the file, and "Disk full" comes with the write that
+// makes the first block without room due, as when every block was written on
+// its own.
+TEST(HostFileFaults, DiskFullAfterRoomWasTakenAhead) {
+  TempDirectory dir;
+  ChildOutcome outcome = test::run_with_private_mounts([&]() -> std::string {
+    if (!test::mount_tmpfs(dir.path(), 4 * 65536 + 5 * 4096)) return "cannot mount a tmpfs";
+    DriveMap drives;
+    drives.set('C', dir.path());
+    DriveTable disk(drives, 'C');
+    Channels channels(disk, false, nullptr);
+    channels.open(1, ChannelMode::Output, "BBS.ERR");
+    std::string written;
+    std::size_t failing_size = 0;
+    int code = -1;
+    for (int i = 0; i < 100000 && code < 0; ++i) {
+      const std::string line = std::string(20 + i * 7 % 90, 'X') + "\r\n";
+      code = code_of([&] { channels.write(1, line); });
+      if (code < 0) written += line;
+      failing_size = line.size();
+    }
+    std::string fault = expect_code(code, kDiskFull, "writing until the disk is full");
+    if (!fault.empty()) return fault;
+    channels.close_all();
+    std::string bytes = read_host_file(dir / "BBS.ERR");
+    if (bytes.size() < 4 * 65536) return "the file stopped short of the room taken";
+    if (bytes.size() % 128 != 0) return "file length " + std::to_string(bytes.size());
+    if (written.compare(0, bytes.size(), bytes) != 0) return "the file is not what was written";
+    const std::size_t due_at = bytes.size() + 128;
+    if (written.size() > due_at || written.size() + failing_size <= due_at) {
+      return "61 came with the write ending at " + std::to_string(written.size() + failing_size) +
+             ", not with the one that made the block at " + std::to_string(bytes.size()) + " due";
+    }
+    return "";
+  });
+  if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;
+  EXPECT_EQ(outcome.kind, ChildOutcome::Kind::Passed) << outcome.message;
+}
+
+// Room taken ahead and not written is given back when the file is closed.
+TEST(HostFileFaults, RoomTakenAheadIsGivenBackAtClose) {
+  TempDirectory dir;
+  ChildOutcome outcome = test::run_with_private_mounts([&]() -> std::string {
+    if (!test::mount_tmpfs(dir.path(), 1024 * 1024)) return "cannot mount a tmpfs";
+    DriveMap drives;
+    drives.set('C', dir.path());
+    DriveTable disk(drives, 'C');
+    for (std::size_t lines : {1, 2000}) {
+      Channels channels(disk, false, nullptr);
+      channels.open(1, ChannelMode::Output, "BBS.ERR");
+      for (std::size_t i = 0; i < lines; ++i) channels.write(1, std::string(40, 'L') + "\r\n");
+      channels.close_all();
+      struct stat status {};
+      if (::stat((dir / "BBS.ERR").c_str(), &status) != 0) return "no BBS.ERR";
+      const long long pages = (status.st_size + 4095) / 4096;
+      if (status.st_blocks * 512 > pages * 4096) {
+        return std::to_string(status.st_blocks * 512) + " bytes of disk for a file of " +
+               std::to_string(status.st_size);
+      }
+    }
     return "";
   });
   if (outcome.kind == ChildOutcome::Kind::Skipped) GTEST_SKIP() << outcome.message;

@@ -76,6 +76,20 @@ TEST(ImageDrive, OpensAnyFileByNameButNoDirectoryOrLabel) {
   EXPECT_EQ(read_all(*file), "HEADER\r\nB\r");
 }
 
+TEST(ImageDrive, AFileTellsTheDayOfItsEntry) {
+  FatImage image(FatImage::Type::Fat12);
+  image.add_entry(0, "NEW     ARC", kFile, 0, 0);
+  image.add_entry(0, "OLD     ARC", kFile, 0, 0);
+  // The root directory of this volume begins at sector 3; the date is the
+  // word at byte 24 of an entry: 1994-03-07, then none kept.
+  const std::size_t root = 3 * 512;
+  image.put(root + 24, (14 << 9) | (3 << 5) | 7, 2);
+  TempDirectory dir;
+  ImageDrive drive = drive_of(dir, image.bytes());
+  EXPECT_EQ(drive.open("NEW.ARC", Access::Read)->date(), (FileDate{1994, 3, 7}));
+  EXPECT_EQ(drive.open("OLD.ARC", Access::Read)->date(), std::nullopt);
+}
+
 TEST(ImageDrive, ReadsAFragmentedChainUpToTheSize) {
   FatImage image(FatImage::Type::Fat12);
   const std::string content = pattern(1300, 'a');

@@ -153,7 +153,7 @@ TEST(JsonReport, ManyFindingsAreAllInTheDocumentInOrder) {
       host::add_fatal_cleanup([](int signal, void*) { report->write_at_signal(signal); }, nullptr);
       report->scanned(0, ScannedDrives());
       report->listing_begun("C:DIR01");
-      report->listing_ended(ListingResult::Checked);
+      report->listing_ended(ListingResult::Checked, ListingLineEnds::CarriageReturn);
       report->listing_begun("C:DIR02");
       for (int i = 1; i <= kFindings; ++i) {
         TextValue key = "F" + std::to_string(i);
@@ -161,7 +161,7 @@ TEST(JsonReport, ManyFindingsAreAllInTheDocumentInOrder) {
                         key + "  IN C:DIR02 NOT FOUND ON DISK");
       }
       if (at_signal) ::raise(SIGTERM);
-      report->listing_ended(ListingResult::Checked);
+      report->listing_ended(ListingResult::Checked, ListingLineEnds::CarriageReturn);
       report->ended({.status = kExitNormal}, kExitNormal);
       ::_exit(0);
     }

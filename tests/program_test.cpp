@@ -269,8 +269,9 @@ class RunRecorder : public RunListener {
  public:
   void listing_begun(const TextValue& name) override { heard.push_back("begun " + name); }
   void naming_line() override { ++naming_lines; }
-  void listing_ended(ListingResult result) override {
-    heard.push_back(result == ListingResult::Checked ? "checked" : "can't open");
+  void listing_ended(ListingResult result, ListingLineEnds line_ends) override {
+    heard.push_back(std::string(result == ListingResult::Checked ? "checked" : "can't open") +
+                    (line_ends == ListingLineEnds::LoneLineFeed ? ", lone LFs" : ""));
   }
   void finding(const Finding& f, const TextValue& line) override {
     heard.push_back("finding " + line + " | line " + std::to_string(f.line) + " earlier " +

@@ -14,6 +14,15 @@
 
 namespace dl::host {
 
+// A day of the calendar: the day a file was last changed, as a directory
+// listing shows it.
+struct FileDate {
+  int year = 0;   // 1980 and on for a DOS date
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+  bool operator==(const FileDate&) const = default;
+};
+
 // An open host file, read and written at byte offsets.
 class BlockFile {
  public:
@@ -26,13 +35,32 @@ class BlockFile {
   // failure may leave part of the bytes written.
   virtual void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) = 0;
   virtual std::uint64_t size() = 0;
+  // The day of its last change, by the local time of the host as DOS kept
+  // it; none when the file does not tell.
+  virtual std::optional<FileDate> date() { return std::nullopt; }
   // Should a signal end the process before the next call, the file is to end
-  // with these `count` bytes (at most 256) at `offset`; the signal's handler
-  // writes them there (fatal_signals.h). A file that cannot is left as it is.
-  virtual void set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+  // at `offset` with the `held_count` bytes at `held`, which the caller leaves
+  // as they are until its next call, and then the `count` bytes (at most 256)
+  // at `bytes`, copied now; the signal's handler writes them there
+  // (fatal_signals.h). A file that cannot is left as it is.
+  virtual void set_signal_end(std::uint64_t offset, const std::uint8_t* held,
+                              std::size_t held_count, const std::uint8_t* bytes,
+                              std::size_t count) {
     (void)offset;
+    (void)held;
+    (void)held_count;
     (void)bytes;
     (void)count;
+  }
+  // Takes room on the disk for the bytes from `offset` to `offset + count`,
+  // so that writing them later cannot find the disk full; the file's length
+  // stays as it is, and room past its end is given back when it is closed.
+  // False when the host cannot promise that (no room, a file size limit, no
+  // means to); nothing is raised.
+  virtual bool make_room(std::uint64_t offset, std::size_t count) {
+    (void)offset;
+    (void)count;
+    return false;
   }
   // Releases the file; raises what the host reports then (as a write would).
   // Nothing may be called after it, whether it raised or not.
@@ -62,7 +90,6 @@ struct HostEntry {
   std::string dos_name;  // the name the drive shows it by; "" when hidden
   std::optional<HiddenReason> hidden;
   std::string shown_twin;  // SameDosName: the host name of the entry the drive shows
-  std::uint64_t size = 0;  // a visible file's size in bytes; 0 for a hidden entry
 };
 
 // A host directory of --areas, named by path beside the drives and open while
@@ -118,10 +145,11 @@ class Disk {
   virtual void remove(char letter, const std::string& dos_name) = 0;
 
   // Every entry of the drive's directory but "." and "..", the hidden ones
-  // with why, the visible ones with their sizes, in ascending byte order of
-  // host names. An unmapped letter has none; a missing mapped directory raises
-  // 71. A disk that hides nothing of the host's gives its files, in its own
-  // order, under their DOS names.
+  // with why, in ascending byte order of host names. The listing looks at no
+  // entry the directory already says is a file (no stat of its own): a size
+  // is the business of whoever opens the file. An unmapped letter has none; a
+  // missing mapped directory raises 71. A disk that hides nothing of the host's gives its files, in
+  // its own order, under their DOS names.
   virtual std::vector<HostEntry> host_entries(char letter) {
     std::vector<HostEntry> entries;
     for (std::string& name : list(letter)) entries.push_back({name, name, std::nullopt, ""});

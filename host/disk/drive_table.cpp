@@ -27,8 +27,13 @@ class FileOfDrive final : public BlockFile {
   std::uint64_t size() override {
     return on_drive(letter_, [&] { return file_->size(); });
   }
-  void set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override {
-    file_->set_signal_end(offset, bytes, count);
+  std::optional<FileDate> date() override { return file_->date(); }
+  void set_signal_end(std::uint64_t offset, const std::uint8_t* held, std::size_t held_count,
+                      const std::uint8_t* bytes, std::size_t count) override {
+    file_->set_signal_end(offset, held, held_count, bytes, count);
+  }
+  bool make_room(std::uint64_t offset, std::size_t count) override {
+    return file_->make_room(offset, count);
   }
   void close() override {
     on_drive(letter_, [&] { file_->close(); });

@@ -82,7 +82,6 @@ bool finds_nothing(int error_number) {
 struct Regular {
   std::string dos_name;
   std::string host_name;
-  std::uint64_t size = 0;
 };
 
 // Of entries seen by one DOS name, the drive shows the one named exactly so,
@@ -139,12 +138,11 @@ std::vector<HostEntry> HostDirectory::host_entries() {
     std::string_view name = entry.d_name;
     if (name == "." || name == "..") return;
     std::optional<HiddenReason> hidden;
-    std::uint64_t size = 0;
-    switch (kind_of(entry.d_name, entry.d_type, size)) {
+    switch (kind_of(entry.d_name, entry.d_type)) {
       case Kind::Gone: return;
       case Kind::RegularFile:
         if (std::optional<std::string> dos_name = dos_name_of_host_entry(name)) {
-          regular.push_back(Regular{std::move(*dos_name), entry.d_name, size});
+          regular.push_back(Regular{std::move(*dos_name), entry.d_name});
           return;
         }
         hidden = HiddenReason::NotAnEightThreeName;
@@ -159,7 +157,7 @@ std::vector<HostEntry> HostDirectory::host_entries() {
   std::sort(regular.begin(), regular.end(), shown_first);
   for (std::size_t i = 0; i < regular.size(); ++i) {
     Regular& shown = regular[i];
-    entries.push_back({shown.host_name, shown.dos_name, std::nullopt, "", shown.size});
+    entries.push_back({shown.host_name, shown.dos_name, std::nullopt, ""});
     for (; i + 1 < regular.size() && regular[i + 1].dos_name == shown.dos_name; ++i) {
       entries.push_back({regular[i + 1].host_name, "", HiddenReason::SameDosName, shown.host_name});
     }
@@ -186,13 +184,7 @@ std::vector<HostEntry> HostDirectory::area_entries() {
     std::string_view name = entry.d_name;
     if (name == "." || name == "..") return;
     HostEntry found{entry.d_name, "", std::nullopt, ""};
-    // The directory's word for a file or a directory is taken as it is: most
-    // entries then need no look of their own.
-    std::uint64_t size = 0;
-    Kind kind = entry.d_type == DT_REG   ? Kind::RegularFile
-                : entry.d_type == DT_DIR ? Kind::Directory
-                                         : kind_of(entry.d_name, entry.d_type, size);
-    switch (kind) {
+    switch (kind_of(entry.d_name, entry.d_type)) {
       case Kind::Gone: return;
       case Kind::RegularFile: break;
       case Kind::Directory: found.hidden = HiddenReason::Directory; break;
@@ -206,9 +198,15 @@ std::vector<HostEntry> HostDirectory::area_entries() {
 }
 
 std::optional<std::uint64_t> HostDirectory::regular_size(const std::string& host_name) const {
-  std::uint64_t size = 0;
-  if (kind_of(host_name.c_str(), DT_UNKNOWN, size) != Kind::RegularFile) return std::nullopt;
-  return size;
+  // One look for a file, two for a link: the one that judges it, the one
+  // that follows it.
+  struct stat status {};
+  if (!stat_entry(host_name.c_str(), AT_SYMLINK_NOFOLLOW, status)) return std::nullopt;
+  if (S_ISLNK(status.st_mode)) {
+    if (!trusts(status.st_uid) || !stat_entry(host_name.c_str(), 0, status)) return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 std::optional<std::string> HostDirectory::trusted_link_target(const std::string& host_name) const {
@@ -280,19 +278,13 @@ bool HostDirectory::stat_entry(const char* host_name, int flags, struct stat& st
   return false;
 }
 
-HostDirectory::Kind HostDirectory::kind_of(const char* host_name, unsigned char type,
-                                           std::uint64_t& size) const {
+HostDirectory::Kind HostDirectory::kind_of(const char* host_name, unsigned char type) const {
   struct stat status {};
+  // The type is the directory's word where it gives one: no look of its own.
   switch (type) {
-    case DT_REG:
-      // The type is the directory's word; the size needs a look of its own. An
-      // entry that cannot be looked at is still the file the directory says.
-      if (stat_entry(host_name, AT_SYMLINK_NOFOLLOW, status)) {
-        size = static_cast<std::uint64_t>(status.st_size);
-      }
-      return Kind::RegularFile;
+    case DT_REG: return Kind::RegularFile;
     case DT_DIR: return Kind::Directory;
-    case DT_LNK: return link_kind(host_name, size);
+    case DT_LNK: return link_kind(host_name);
     case DT_UNKNOWN: break;
     default: return Kind::Other;
   }
@@ -300,20 +292,18 @@ HostDirectory::Kind HostDirectory::kind_of(const char* host_name, unsigned char 
     if (errno == ENOENT) return Kind::Gone;
     raise_host(HostOp::List, errno);
   }
-  if (S_ISLNK(status.st_mode)) return link_kind(host_name, size);
+  if (S_ISLNK(status.st_mode)) return link_kind(host_name);
   if (S_ISDIR(status.st_mode)) return Kind::Directory;
   if (!S_ISREG(status.st_mode)) return Kind::Other;
-  size = static_cast<std::uint64_t>(status.st_size);
   return Kind::RegularFile;
 }
 
-HostDirectory::Kind HostDirectory::link_kind(const char* host_name, std::uint64_t& size) const {
+HostDirectory::Kind HostDirectory::link_kind(const char* host_name) const {
   struct stat status {};
   if (!stat_entry(host_name, AT_SYMLINK_NOFOLLOW, status)) return Kind::Gone;
   if (!trusts(status.st_uid)) return Kind::LinkToOther;
   if (!stat_entry(host_name, 0, status)) return Kind::BrokenLink;
   if (!S_ISREG(status.st_mode)) return Kind::LinkToOther;
-  size = static_cast<std::uint64_t>(status.st_size);
   return Kind::RegularFile;
 }
 

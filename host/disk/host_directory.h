@@ -85,8 +85,8 @@ class HostDirectory {
   bool is_regular(const char* host_name, unsigned char type) const;
   bool stat_entry(const char* host_name, int flags, struct stat& status) const;
   // RegularFile: `size` is the file's size, links followed.
-  Kind kind_of(const char* host_name, unsigned char type, std::uint64_t& size) const;
-  Kind link_kind(const char* host_name, std::uint64_t& size) const;
+  Kind kind_of(const char* host_name, unsigned char type) const;
+  Kind link_kind(const char* host_name) const;
 
   DIR* stream_;
   uid_t owner_ = 0;

@@ -1,12 +1,15 @@
 #include "host/disk/host_file.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <ctime>
 #include <utility>
 
 #include "base/failure.h"
@@ -27,7 +30,10 @@ HostFile::HostFile(system::Fd descriptor, Mapping mapping) : descriptor_(std::mo
   if (mapping == Mapping::Shared) reserve(std::max(kFirstReservation, size_));
 }
 
-HostFile::~HostFile() { unmap(); }
+HostFile::~HostFile() {
+  give_back_room();
+  unmap();
+}
 
 std::size_t HostFile::read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
   assert(descriptor_.is_open());
@@ -47,14 +53,34 @@ void HostFile::write_at(std::uint64_t offset, const std::uint8_t* bytes, std::si
   pwrite_at(offset, bytes, count);
 }
 
-void HostFile::set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+void HostFile::set_signal_end(std::uint64_t offset, const std::uint8_t* held,
+                              std::size_t held_count, const std::uint8_t* bytes,
+                              std::size_t count) {
   if (tail_ == nullptr) tail_ = std::make_unique<SignalTail>(descriptor_.get());
-  tail_->set(offset, bytes, count);
+  tail_->set(offset, held, held_count, bytes, count);
+}
+
+bool HostFile::make_room(std::uint64_t offset, std::size_t count) {
+  assert(descriptor_.is_open());
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      offset + count > limit.rlim_cur) {
+    return false;
+  }
+  int result;
+  do {
+    result = ::fallocate(descriptor_.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                         static_cast<off_t>(count));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return false;
+  room_end_ = std::max(room_end_, offset + count);
+  return true;
 }
 
 void HostFile::close() {
   assert(descriptor_.is_open());
   tail_.reset();  // before the descriptor's number can name another file
+  give_back_room();
   unmap();
   if (int error = descriptor_.close()) raise(error_code_for(HostOp::Write, error));
 }
@@ -77,6 +103,14 @@ void HostFile::pwrite_at(std::uint64_t offset, const std::uint8_t* bytes, std::s
   }
 }
 
+std::optional<FileDate> HostFile::date() {
+  struct stat status {};
+  if (::fstat(descriptor_.get(), &status) != 0) return std::nullopt;
+  struct tm local {};
+  if (::localtime_r(&status.st_mtime, &local) == nullptr) return std::nullopt;
+  return FileDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 std::uint64_t HostFile::stat_size() {
   struct stat status {};
   if (::fstat(descriptor_.get(), &status) != 0) raise(error_code_for(HostOp::Read, errno));
@@ -95,6 +129,15 @@ void HostFile::reserve(std::uint64_t length) {
   }
   mapped_ = static_cast<std::uint8_t*>(address);
   reserved_ = length;
+}
+
+void HostFile::give_back_room() {
+  if (room_end_ <= size_ || !descriptor_.is_open()) return;
+  room_end_ = 0;
+  struct stat status {};
+  if (::fstat(descriptor_.get(), &status) != 0) return;
+  while (::ftruncate(descriptor_.get(), status.st_size) != 0 && errno == EINTR) {
+  }
 }
 
 void HostFile::unmap() {

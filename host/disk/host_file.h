@@ -44,7 +44,13 @@ class HostFile : public BlockFile {
   // Only this program writes the files it has open, so the size it has seen
   // is the file's size.
   std::uint64_t size() override { return size_; }
-  void set_signal_end(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override;
+  // Its modification time, in the local time zone.
+  std::optional<FileDate> date() override;
+  void set_signal_end(std::uint64_t offset, const std::uint8_t* held, std::size_t held_count,
+                      const std::uint8_t* bytes, std::size_t count) override;
+  // Disk blocks allocated past the end, so that no write inside them can find
+  // the disk full; a file size limit that the bytes would pass is no room.
+  bool make_room(std::uint64_t offset, std::size_t count) override;
   void close() override;
 
  private:
@@ -59,12 +65,17 @@ class HostFile : public BlockFile {
   // access goes to pread and pwrite from then on.
   void reserve(std::uint64_t length);
   void unmap();
+  // Cutting the file at its own length frees the blocks that make_room took
+  // past it and the writes did not reach. The length is asked of the host: a
+  // write that failed may have left part of its bytes, and they stay.
+  void give_back_room();
 
   system::Fd descriptor_;
   std::unique_ptr<SignalTail> tail_;  // goes before the descriptor is closed
   std::uint64_t size_ = 0;
   std::uint8_t* mapped_ = nullptr;  // null: reached by system calls only
   std::uint64_t reserved_ = 0;
+  std::uint64_t room_end_ = 0;  // make_room's blocks reach this far
 };
 
 }  // namespace dl::host

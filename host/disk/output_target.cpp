@@ -106,10 +106,17 @@ bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own)
   struct stat status {};
   const bool own_directory =
       own.directory && ::fstat(fd, &status) == 0 && id_of(status) == *own.directory;
+  // An entry that is no link is on the directory's own device and is told by
+  // the inode the directory gives for it; only a link, or an entry the
+  // directory says nothing of, needs a look (a board's thousands of files cost
+  // no stat).
+  const bool same_device = ::fstat(fd, &status) == 0 && status.st_dev == file.device;
   while (const dirent* entry = ::readdir(stream.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (own_directory && name == own.name) continue;
+    const bool plain = entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
+    if (plain && (!same_device || entry->d_ino != file.inode)) continue;
     if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (id_of(status) == file) return true;
     if (S_ISLNK(status.st_mode) && ::fstatat(fd, entry->d_name, &status, 0) == 0 &&
@@ -237,6 +244,15 @@ std::optional<std::string> printer_refusal(const std::string& path, const DriveM
 }
 
 }  // namespace
+
+bool same_document_target(const std::string& first, const std::string& second) {
+  const std::optional<FileId> first_file = id_of_path(first);
+  const std::optional<FileId> second_file = id_of_path(second);
+  if (first_file || second_file) return first_file == second_file;
+  const std::optional<FileId> directory = id_of_path(parent_of(first));
+  return directory && directory == id_of_path(parent_of(second)) &&
+         last_name_of(first) == last_name_of(second);
+}
 
 std::optional<std::string> output_target_refusal(const std::string& path, OutputUse use,
                                                  const DriveMap& drives) {

@@ -59,4 +59,9 @@ enum class OutputUse {
 std::optional<std::string> output_target_refusal(const std::string& path, OutputUse use,
                                                  const DriveMap& drives);
 
+// Whether two paths that OutputUse::Document may take name one file: the same
+// file (by device and inode, a second hard link too), or the same new name in
+// one directory.
+bool same_document_target(const std::string& first, const std::string& second);
+
 }  // namespace dl::host

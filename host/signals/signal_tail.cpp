@@ -10,7 +10,6 @@
 #include "host/system.h"
 
 namespace dl::host {
-
 SignalTail::SignalTail(int fd) : fd_(fd) { slot_ = add_fatal_cleanup(write_out, this); }
 
 SignalTail::~SignalTail() {
@@ -18,11 +17,14 @@ SignalTail::~SignalTail() {
   current_ = -1;
 }
 
-void SignalTail::set(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+void SignalTail::set(std::uint64_t offset, const std::uint8_t* held, std::size_t held_count,
+                     const std::uint8_t* bytes, std::size_t count) {
   assert(count <= kLongest);
   const int next = current_ == 0 ? 1 : 0;
   Image& image = images_[next];
   image.offset = offset;
+  image.held = held;
+  image.held_count = held_count;
   image.count = count;
   std::memcpy(image.bytes, bytes, count);
   std::atomic_signal_fence(std::memory_order_release);
@@ -35,10 +37,13 @@ void SignalTail::write_out(int, void* context) {
   if (current < 0) return;
   std::atomic_signal_fence(std::memory_order_acquire);
   const Image& image = tail.images_[current];
-  // Nothing more can be done for the file when it fails: the process is ending.
-  if (system::pwrite_whole(tail.fd_, image.bytes, image.count, image.offset) != 0) return;
+  // Nothing more can be done for the file when a write fails: the process is
+  // ending.
+  if (system::pwrite_whole(tail.fd_, image.held, image.held_count, image.offset) != 0) return;
+  const std::uint64_t end = image.offset + image.held_count;
+  if (system::pwrite_whole(tail.fd_, image.bytes, image.count, end) != 0) return;
   // Nothing may follow the image, however far the file had grown.
-  if (::ftruncate(tail.fd_, static_cast<off_t>(image.offset + image.count)) != 0) return;
+  if (::ftruncate(tail.fd_, static_cast<off_t>(end + image.count)) != 0) return;
 }
 
 }  // namespace dl::host

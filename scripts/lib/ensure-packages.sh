@@ -6,11 +6,13 @@
 #   ensure_packages "${dlaudit_packages[@]}" [MORE...]
 
 # What building dlaudit needs on Debian 12 (dlaudit_build_packages): the
-# compiler and CMake, terminfo, xxHash, the JSON library; and what testing it
-# needs besides (dlaudit_packages): GoogleTest, and the tools of the whole-run
-# tests (tmux for the terminal; jq for the JSON document; groff, mandoc, man and
-# col for the manual page; mkfs.fat and mtools for disk images). A new build or
-# test dependency goes here.
+# compiler and CMake, terminfo, xxHash, the JSON library, libarchive with
+# pkg-config to find it, and zlib; and what testing it needs besides
+# (dlaudit_packages): GoogleTest, and the tools of the whole-run tests (tmux for
+# the terminal; jq for the JSON document; patch for the fix plan; groff,
+# mandoc, man and col for the manual page; mkfs.fat and mtools for disk images;
+# zip, unzip, lha, arj and arc for archives). A new build or test dependency
+# goes here.
 # shellcheck disable=SC2034 # used by the scripts that source this file
 dlaudit_build_packages=(
   g++
@@ -19,6 +21,9 @@ dlaudit_build_packages=(
   libncurses-dev
   libxxhash-dev
   nlohmann-json3-dev
+  pkgconf
+  libarchive-dev
+  zlib1g-dev
 )
 # shellcheck disable=SC2034
 dlaudit_packages=(
@@ -27,12 +32,18 @@ dlaudit_packages=(
   libgmock-dev
   tmux
   jq
+  patch
   groff-base
   mandoc
   man-db
   bsdextrautils
   dosfstools
   mtools
+  zip
+  unzip
+  jlha-utils
+  arj
+  arc
 )
 
 # ensure_packages PACKAGE...: returns when every PACKAGE is installed.

@@ -120,10 +120,15 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
       fail "$name --areas $file: $(cat "$scratch/stderr")"
     [[ ! -s "$scratch/transcript" && ! -e "$scratch/c/BBS.TMP" ]] || fail "$name touched the run for $file"
   done
-  audit "$program" 'F\n' --global-names
-  expect_status 2
-  [[ "$(cat "$scratch/stderr")" == "$name: --global-names wants --areas" ]] ||
-    fail "$name --global-names alone: $(cat "$scratch/stderr")"
+  for case in "--global-names|--global-names wants --areas" \
+    "--areas $board/areas.txt --fix-plan $scratch/plan.diff|--fix-plan takes no --areas" \
+    "--areas $board/areas.txt --archives|--archives takes no --areas"; do
+    # shellcheck disable=SC2086 # the options are split on purpose
+    audit "$program" 'F\n' ${case%%|*}
+    expect_status 2
+    [[ "$(cat "$scratch/stderr")" == "$name: ${case#*|}" ]] ||
+      fail "$name ${case%%|*}: $(cat "$scratch/stderr")"
+  done
 done
 
 finish

@@ -19,7 +19,8 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
 
   for bad in --frobnicate "--drive" "--drive Z=/tmp" "--drive CC=/tmp" "--drive C" "--printer |" \
     "--drive D=/a --drive d=/b" "positional" "--json" "--json=" "--json a --json b" \
-    "--strict=yes" "--unseen=1"; do
+    "--strict=yes" "--unseen=1" "--fix-plan" "--fix-plan=" "--fix-plan a --fix-plan b" \
+    "--unix-lines=1"; do
     status=0
     # shellcheck disable=SC2086
     "$program" $bad </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?

@@ -1,6 +1,7 @@
 // Fuzzes the listing reader the audit uses, with its key builder and the
-// lookup: any bytes as a listing must end in keys and lookups, never in a
-// failure, a crash or a hang.
+// lookup: any bytes as a listing, read as the listing rules say and with lone
+// LFs as line ends, must end in keys and lookups, never in a failure, a crash
+// or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,19 +14,16 @@
 #include "services/channels.h"
 #include "support/fake_disk.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void read_as(dl::test::FakeDisk& disk, dl::MemoryCatalogue& store, std::size_t size,
+             dl::LoneLineFeed lone) {
   using namespace dl;
-  test::FakeDisk disk;
-  disk.put('C', "DIR01", std::string(reinterpret_cast<const char*>(data), size));
-  MemoryCatalogue store;
-  store.store_entry(1, "A        B  ", "C");
-  store.store_entry(2, "MODEM    DOC", "C");
-  store.store_entry(3, "ZZZ         ", "C");
   try {
     Channels channels(disk, false, nullptr);
     channels.open(3, ChannelMode::Input, "C:DIR01");
     int last_line = 1;
-    read_listing_keys(channels, 3, [&](const TextValue& key, int line_number) {
+    read_listing_keys(channels, 3, lone, [&](const TextValue& key, int line_number) {
       if (key.size() > 12 || line_number <= last_line) std::abort();
       if (static_cast<std::size_t>(line_number) > size + 1) std::abort();  // every line reads input
       last_line = line_number;
@@ -38,6 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     channels.close(3);
   } catch (const Failure&) {
     std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace dl;
+  test::FakeDisk disk;
+  disk.put('C', "DIR01", std::string(reinterpret_cast<const char*>(data), size));
+  MemoryCatalogue store;
+  store.store_entry(1, "A        B  ", "C");
+  store.store_entry(2, "MODEM    DOC", "C");
+  store.store_entry(3, "ZZZ         ", "C");
+  for (LoneLineFeed lone : {LoneLineFeed::InLine, LoneLineFeed::EndsLine}) {
+    read_as(disk, store, size, lone);
   }
   return 0;
 }

@@ -40,6 +40,7 @@ DirectoryEntry decode_entry(const std::uint8_t* bytes, FatType type) {
   entry.attributes = bytes[11];
   entry.first_cluster = u16(bytes, 26);
   if (type == FatType::Fat32) entry.first_cluster |= u16(bytes, 20) << 16;
+  entry.date = static_cast<std::uint16_t>(u16(bytes, 24));
   entry.size = u32(bytes, 28);
   return entry;
 }

@@ -26,6 +26,9 @@ struct DirectoryEntry {
   std::uint8_t attributes = 0;
   std::uint32_t first_cluster = 0;  // the high half counts on FAT32 only
   std::uint32_t size = 0;
+  // The day of the last write: bits 15-9 the year from 1980, 8-5 the month,
+  // 4-0 the day; 0 when the system that wrote it kept none.
+  std::uint16_t date = 0;
 };
 
 DirectoryEntry decode_entry(const std::uint8_t* bytes, FatType type);

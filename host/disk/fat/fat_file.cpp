@@ -11,6 +11,7 @@ FatFile::FatFile(std::shared_ptr<FatVolume> volume, const DirectoryEntry& entry)
     : volume_(std::move(volume)),
       first_cluster_(entry.first_cluster),
       size_(entry.size),
+      date_(entry.date),
       cursor_cluster_(entry.first_cluster) {
   if (size_ == 0) return;
   const std::uint64_t cluster_bytes = volume_->boot().cluster_bytes;
@@ -60,6 +61,12 @@ std::size_t FatFile::read_at(std::uint64_t offset, std::uint8_t* bytes, std::siz
 
 void FatFile::write_at(std::uint64_t, const std::uint8_t*, std::size_t) {
   raise(kDiskWriteProtect);
+}
+
+std::optional<FileDate> FatFile::date() {
+  const FileDate date{1980 + (date_ >> 9), (date_ >> 5) & 0x0F, date_ & 0x1F};
+  if (date.month < 1 || date.month > 12 || date.day < 1) return std::nullopt;
+  return date;
 }
 
 }  // namespace dl::host::fat

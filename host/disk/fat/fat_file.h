@@ -24,6 +24,8 @@ class FatFile : public BlockFile {
   // Nothing is written to an image: 70 "Disk Write Protect".
   void write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override;
   std::uint64_t size() override { return size_; }
+  // The entry's date; none when it holds no day of the calendar.
+  std::optional<FileDate> date() override;
   void close() override {}
 
  private:
@@ -33,6 +35,7 @@ class FatFile : public BlockFile {
   std::shared_ptr<FatVolume> volume_;
   std::uint32_t first_cluster_;
   std::uint32_t size_;
+  std::uint16_t date_;
   // Where the last read ended: reading on from there walks no chain again.
   std::uint64_t cursor_index_ = 0;  // which cluster of the file
   std::uint32_t cursor_cluster_;    // its number

@@ -42,7 +42,7 @@ const ImageDrive::Mount& ImageDrive::mounted() {
     mount.files.push_back(NamedFile{dos_name_of(entry), entry});
     if (is_ordinary_file(entry)) {
       const std::string& name = mount.files.back().name;
-      mount.listed.push_back({name, name, std::nullopt, "", entry.size});
+      mount.listed.push_back({name, name, std::nullopt, ""});
     }
   }
   // Stable, so that of two entries with one name the first stays first.

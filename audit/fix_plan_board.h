@@ -1,0 +1,51 @@
+// The board as the fix plan sees it at the end of a run (fix_plan.h): the
+// drives as the command line mapped them, read through the run's Disk.
+//
+// A listing can be in the plan when it is a file of a host directory drive
+// whose path, links followed, lies below the directory the run started in,
+// since `patch -p0` takes no path outside the directory it runs in (no "..",
+// no absolute path). It is named by that path, relative to that directory:
+//   run in /srv/bbs, D=dl             D:DIR01 => "dl/DIR01"
+//   run in /srv/bbs, D=/srv/bbs/dl/   D:DIR01 => "dl/DIR01"
+//   run in /srv/bbs/work, D=../dl     D:DIR01 => none: "D:DIR01 (../dl/DIR01) is
+//                                     outside the directory the run started in"
+//   D=board.img                       D:DIR01 => none: "D:DIR01 is in the disk
+//                                     image of drive D: (board.img)"
+// Its identity is that path, so two drives mapped to one directory give one
+// listing. The files of the searched drives are what the scan saw of them.
+#pragma once
+
+#include <string>
+
+#include "audit/fix_plan.h"
+#include "host/disk/drive_map.h"
+
+namespace dl {
+
+namespace host {
+class Disk;
+}
+
+class ScannedDrives;
+
+class DiskFixPlanBoard : public FixPlanBoard {
+ public:
+  // `start_directory`: the working directory when the run started, absolute.
+  // `drive_list`: the reply to "ENTER ALL DRIVES TO SEARCH ", whose drives the
+  // scan saw as `scanned` holds them.
+  DiskFixPlanBoard(host::Disk& disk, const host::DriveMap& drives, std::string start_directory,
+                   TextValue drive_list, const ScannedDrives& scanned);
+
+  std::optional<PlanListing> listing(const TextValue& listing_name, std::string& reason) override;
+  int entries_with_key(const TextValue& key) override;
+  PlanFile file(const TextValue& drive, const TextValue& key) override;
+
+ private:
+  host::Disk& disk_;
+  const host::DriveMap& drives_;
+  std::string start_directory_;
+  TextValue drive_list_;
+  const ScannedDrives& scanned_;
+};
+
+}  // namespace dl

@@ -1,0 +1,38 @@
+// A listing file's bytes as the audit reads them (listing_reader.h), line by
+// line, each line with the place it holds among the bytes: what the fix plan
+// changes. Lines are numbered as findings number them, the header being line
+// 1 (lines[0]); a file without data has no lines.
+//   "H\r\nA.TXT\r\n\x1a" + filler  => "H" [0,3), "A.TXT" [3,10); data end 10
+//   "H\nA.TXT\n", lone LF in line   => "H\nA.TXT\n" [0,8)
+//   "H\nA.TXT\n", lone LF ends line => "H" [0,2), "A.TXT" [2,8)
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "audit/listing_reader.h"
+#include "base/text_value.h"
+#include "services/text_reader.h"
+
+namespace dl {
+
+struct ListingLine {
+  std::size_t start = 0;     // its first byte
+  std::size_t text_end = 0;  // after its characters (NULs among them), before its end
+  std::size_t end = 0;       // after its end (CR, CR LF, LF or none): the next line's start
+  TextValue text{};          // as the audit reads it
+  LineEnding ending = LineEnding::EndOfData;
+};
+
+struct ListingText {
+  std::string bytes{};       // the whole file
+  std::size_t data_end = 0;  // its first 0x1A, or its end
+  std::vector<ListingLine> lines{};
+  ListingLineEnds line_ends = ListingLineEnds::CarriageReturn;
+};
+
+// The file's lines, a lone LF read as `lone` says.
+ListingText read_listing_text(std::string bytes, LoneLineFeed lone);
+
+}  // namespace dl

@@ -1,0 +1,124 @@
+#include "main/fix_plan_report.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "audit/fix_plan_board.h"
+#include "host/disk/replacing_file.h"
+#include "host/signals/fatal_signals.h"
+#include "host/signals/held_signals.h"
+#include "scan/scanned_drives.h"
+
+namespace dl {
+namespace {
+
+// A line for standard error: a key of a listing may hold any byte, and none
+// of them may end the line or steer a terminal.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<FixPlanReport> FixPlanReport::create(const std::string& path,
+                                                     FixPlanSettings settings, host::Disk& disk,
+                                                     const host::DriveMap& drives,
+                                                     DescriptionSource& descriptions,
+                                                     std::string& error) {
+  char* here = ::getcwd(nullptr, 0);
+  if (here == nullptr) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  std::string start_directory = here;
+  std::free(here);
+  std::unique_ptr<host::ReplacingFile> file = host::ReplacingFile::begin(path, error);
+  if (!file) return nullptr;
+  return std::unique_ptr<FixPlanReport>(new FixPlanReport(
+      std::move(file), settings, disk, drives, descriptions, std::move(start_directory)));
+}
+
+FixPlanReport::FixPlanReport(std::unique_ptr<host::ReplacingFile> file, FixPlanSettings settings,
+                             host::Disk& disk, const host::DriveMap& drives,
+                             DescriptionSource& descriptions, std::string start_directory)
+    : file_(std::move(file)),
+      plan_(settings),
+      disk_(disk),
+      drives_(drives),
+      descriptions_(descriptions),
+      start_directory_(std::move(start_directory)) {}
+
+FixPlanReport::~FixPlanReport() = default;
+
+const std::string& FixPlanReport::path() const { return file_->path(); }
+
+void FixPlanReport::answered(Answer answer, const TextValue& reply) {
+  if (answer == Answer::DriveList) drive_list_ = reply;
+  if (answer == Answer::UploadDrive) plan_.upload_drive(reply);
+}
+
+void FixPlanReport::scanned(int count, const ScannedDrives& drives) {
+  (void)count;
+  scanned_ = &drives;
+}
+
+void FixPlanReport::listing_begun(const TextValue& listing_name) {
+  plan_.listing_begun(listing_name);
+}
+
+void FixPlanReport::listing_ended(ListingResult result, ListingLineEnds line_ends) {
+  plan_.listing_ended(result, line_ends);
+}
+
+void FixPlanReport::finding(const Finding& finding, const TextValue& line) {
+  plan_.finding(finding, line);
+}
+
+void FixPlanReport::ended(const ProgramEnd& end, int exit_status) {
+  (void)exit_status;
+  if (end.how != RunEnd::Normal || scanned_ == nullptr) {
+    file_->abandon();
+    notes_.push_back("not written: the audit did not finish");
+    return;
+  }
+  try {
+    DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_, *scanned_);
+    FixPlan::Written written = plan_.write(board, descriptions_);
+    for (const std::string& left_out : written.left_out) {
+      notes_.push_back(one_line("not mended: " + left_out));
+    }
+    const std::string_view pieces[] = {written.diff};
+    int error = 0;
+    {
+      // A signal now would leave the temporary file half written and kept.
+      host::HeldSignals held;
+      error = file_->commit(pieces, 1);
+    }
+    if (error != 0) failure_ = std::strerror(error);
+  } catch (const std::bad_alloc&) {
+    file_->abandon();
+    notes_.clear();
+    failure_ = "out of memory while the plan was made";
+  }
+}
+
+void FixPlanReport::abandon_at_signal() noexcept { file_->abandon(); }
+
+FixPlanAtSignal::FixPlanAtSignal(FixPlanReport& report)
+    : slot_(host::add_fatal_cleanup(
+          [](int, void* context) { static_cast<FixPlanReport*>(context)->abandon_at_signal(); },
+          &report)) {}
+
+FixPlanAtSignal::~FixPlanAtSignal() { host::remove_fatal_cleanup(slot_); }
+
+}  // namespace dl
