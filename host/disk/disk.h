@@ -102,11 +102,11 @@ class AreaDirectory {
  public:
   virtual ~AreaDirectory() = default;
   // Every entry but "." and "..", in the directory's own order (whoever
-  // needs another sorts what it keeps): a regular file
-  // with no `hidden`, anything else with why it is no file (Directory,
-  // NotARegularFile, LinkNotFollowed, BrokenLink). `dos_name`, `shown_twin`
-  // and `size` stay empty: a size is asked for when it is needed (size_of),
-  // which spares a look at each file of a directory.
+  // needs another sorts what it keeps): a regular file with no `hidden`,
+  // anything else with why it is no file (Directory, NotARegularFile,
+  // LinkNotFollowed, BrokenLink); `dos_name` and `shown_twin` stay empty. A
+  // size is asked for when it is needed (size_of), which spares a look at
+  // each file of the directory.
   virtual std::vector<HostEntry> entries() = 0;
   // The size of the regular file `host_name` (a trusted link's file); none
   // when there is no such file.

@@ -1,12 +1,16 @@
 // Fuzzes the listing reader the audit uses, with its key builder and the
 // lookup: any bytes as a listing, read as the listing rules say and with lone
 // LFs as line ends, must end in keys and lookups, never in a failure, a crash
-// or a hang.
+// or a hang. The same bytes as an area's listing (--areas), in every form,
+// must give entries with names, on lines in order, and keys that name them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "audit/area_key.h"
+#include "audit/area_listing.h"
 #include "audit/listing_reader.h"
 #include "audit/lookup.h"
 #include "base/failure.h"
@@ -39,6 +43,25 @@ void read_as(dl::test::FakeDisk& disk, dl::MemoryCatalogue& store, std::size_t s
   }
 }
 
+void read_as_area(dl::test::FakeDisk& disk, std::size_t size) {
+  using namespace dl;
+  for (ListingFormat format : {ListingFormat::Auto, ListingFormat::Plain, ListingFormat::Pcb,
+                               ListingFormat::Bytes, ListingFormat::Descript}) {
+    std::unique_ptr<host::BlockFile> file = disk.open('C', "DIR01", host::Access::Read);
+    AreaListing listing(*file, "FILES.BBS", format);
+    if (listing.format() == ListingFormat::Auto) std::abort();
+    AreaListingEntry entry;
+    int last_line = 0;
+    while (listing.next(entry)) {
+      if (entry.name.empty() || entry.line <= last_line) std::abort();
+      if (static_cast<std::size_t>(entry.line) > size) std::abort();  // every line reads input
+      if (entry.name.size() > ListingLines::kLongestLine) std::abort();
+      last_line = entry.line;
+      if (name_of_area_key(area_key(entry.name)) != entry.name) std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (LoneLineFeed lone : {LoneLineFeed::InLine, LoneLineFeed::EndsLine}) {
     read_as(disk, store, size, lone);
   }
+  read_as_area(disk, size);
   return 0;
 }
