@@ -14,7 +14,7 @@ AreaListing::AreaListing(host::BlockFile& file, std::string_view listing_name, L
 
 bool AreaListing::next(AreaListingEntry& entry) {
   while (!ended_ && lines_.next(line_)) {
-    ListingLine read = read_listing_line(line_, format_);
+    LineReading read = read_listing_line(line_, format_);
     if (read.role == LineRole::End) break;
     if (read.role == LineRole::Comment) continue;
     entry.name = std::move(read.name);

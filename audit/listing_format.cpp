@@ -87,7 +87,7 @@ bool pcb_date_at(std::string_view line, std::size_t at) {
 
 // PCBoard's columns: the name within columns 1-12 and a blank in column 13,
 // the size ending at column 21 or 22, two blanks, the date.
-std::optional<ListingLine> pcb_entry(std::string_view line) {
+std::optional<LineReading> pcb_entry(std::string_view line) {
   NameField field = name_field(line);
   if (field.name.empty() || field.end > 12 || line.size() <= 12) return std::nullopt;
   for (std::size_t i = field.end; i <= 12; ++i) {
@@ -102,7 +102,7 @@ std::optional<ListingLine> pcb_entry(std::string_view line) {
         line.substr(12, first - 12).find_first_not_of(' ') == std::string_view::npos;
     std::string_view size = line.substr(first, last + 1 - first);
     if (!blanks_before || !is_size_text(size)) continue;
-    return ListingLine{LineRole::Entry, std::string(field.name), byte_count(size)};
+    return LineReading{LineRole::Entry, std::string(field.name), byte_count(size)};
   }
   return std::nullopt;
 }
@@ -131,7 +131,7 @@ bool shaped(std::string_view word, std::string_view shape) {  // '9' a digit, el
 
 // NAME  MM/DD/YYYY HH:MM AM|PM  N Bytes, as a directory listing of a later
 // system writes it.
-std::optional<ListingLine> bytes_entry(std::string_view line) {
+std::optional<LineReading> bytes_entry(std::string_view line) {
   NameField field = name_field(line);
   if (field.name.empty() || field.end >= line.size() || line[field.end] != ' ') {
     return std::nullopt;
@@ -150,7 +150,7 @@ std::optional<ListingLine> bytes_entry(std::string_view line) {
   if (!size || (unit != "Bytes" && unit != "Byte" && unit != "bytes" && unit != "byte")) {
     return std::nullopt;
   }
-  return ListingLine{LineRole::Entry, std::string(field.name), size};
+  return LineReading{LineRole::Entry, std::string(field.name), size};
 }
 
 }  // namespace
@@ -176,15 +176,15 @@ const char* listing_format_name(ListingFormat format) {
   return "";
 }
 
-ListingLine read_listing_line(std::string_view line, ListingFormat format) {
+LineReading read_listing_line(std::string_view line, ListingFormat format) {
   if (line == "~") return {LineRole::End};
   if (!starts_entry(line, format)) return {};
   switch (format) {
     case ListingFormat::Pcb:
-      if (std::optional<ListingLine> entry = pcb_entry(line)) return *entry;
+      if (std::optional<LineReading> entry = pcb_entry(line)) return *entry;
       return {};
     case ListingFormat::Bytes:
-      if (std::optional<ListingLine> entry = bytes_entry(line)) return *entry;
+      if (std::optional<LineReading> entry = bytes_entry(line)) return *entry;
       return {};
     case ListingFormat::Auto:
     case ListingFormat::Plain:

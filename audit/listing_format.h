@@ -48,7 +48,7 @@ enum class LineRole {
   End,  // "~" alone: nothing after it is read
 };
 
-struct ListingLine {
+struct LineReading {
   LineRole role = LineRole::Comment;
   std::string name{};                   // Entry
   std::optional<std::uint64_t> size{};  // Entry, pcb and bytes: the byte size the line gives
@@ -56,7 +56,7 @@ struct ListingLine {
 
 // What `line` (without its line end) is in a listing of `format`, which is
 // not Auto.
-ListingLine read_listing_line(std::string_view line, ListingFormat format);
+LineReading read_listing_line(std::string_view line, ListingFormat format);
 
 // Decides an Auto listing's form, from its name and its lines as they come.
 class FormatGuess {

@@ -21,7 +21,7 @@ struct Case {
 
 void expect_lines(ListingFormat format, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    ListingLine read = read_listing_line(c.line, format);
+    LineReading read = read_listing_line(c.line, format);
     if (!c.name) {
       EXPECT_EQ(read.role, LineRole::Comment) << listing_format_name(format) << ": " << c.line;
       continue;
