@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "audit/area_catalogue_key.h"
@@ -96,6 +97,34 @@ const std::vector<host::HostEntry>* AreaScan::names_in(const std::string& path) 
     }
   }
   return known->second ? &*known->second : nullptr;
+}
+
+host::AreaPlaces AreaScan::places() {
+  host::AreaPlaces places;
+  places.files.emplace_back("the areas file", file_.path);
+  for (const AreaSpec& spec : file_.areas) {
+    std::string path = written(spec.directory);
+    if (!disk_.open_area_directory(path)) {
+      path = resolve(spec.directory.start, spec.directory.components).value_or("");
+      if (!path.empty() && !disk_.open_area_directory(path)) path.clear();
+    }
+    places.directories.push_back(path);
+    if (!spec.listing_place) continue;
+    AreaPlace parent = *spec.listing_place;
+    parent.components.pop_back();
+    std::string directory = written(parent);
+    const std::vector<host::HostEntry>* names = names_in(directory);
+    if (names == nullptr) {
+      directory = resolve(parent.start, parent.components).value_or("");
+      names = directory.empty() ? nullptr : names_in(directory);
+    }
+    if (names == nullptr) continue;
+    if (const host::HostEntry* listing = entry_for(*names, spec.listing_name)) {
+      places.files.emplace_back("the listing of area " + std::to_string(spec.number),
+                                joined(directory, listing->host_name));
+    }
+  }
+  return places;
 }
 
 void AreaScan::find_area(ScannedArea& area) {

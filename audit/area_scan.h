@@ -29,6 +29,7 @@
 #include "audit/areas_file.h"
 #include "base/text_value.h"
 #include "host/disk/disk.h"
+#include "host/disk/output_target.h"
 
 namespace dl {
 
@@ -77,6 +78,12 @@ class AreaScan {
   // Step 230: every file as an entry, from position count+1 on; advances
   // `count`.
   void store_files(CatalogueStore& store, int& count);
+
+  // Where each area's directory, and each listing kept outside its area,
+  // stand on disk now, found by the same rule as find_areas() finds them but
+  // without listing them: what the files the run writes for its own ends may
+  // not be (host/disk/output_target.h). The areas file is among them.
+  host::AreaPlaces places();
 
   std::vector<ScannedArea>& areas() { return areas_; }
   KeyCase key_case() const { return key_case_; }

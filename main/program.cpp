@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audit/archive_description.h"
+#include "audit/area_scan.h"
 #include "audit/areas_file.h"
 #include "audit/description_source.h"
 #include "audit/findings.h"
@@ -133,18 +134,19 @@ int show_text(const CommandLine& options, const std::string& program) {
 // What the run writes for its own ends is never a file of the board, an image
 // behind a drive, the program or its own streams: why a target is refused,
 // after its option, or none.
-std::optional<std::string> refused_target(const CommandLine& options) {
+std::optional<std::string> refused_target(const CommandLine& options,
+                                          const host::AreaPlaces& areas) {
   std::optional<host::PrinterTarget> printer =
       options.printer ? host::parse_printer_target(*options.printer) : std::nullopt;
   if (printer && printer->kind == host::PrinterTarget::Kind::Path) {
-    if (std::optional<std::string> refusal =
-            host::output_target_refusal(printer->text, host::OutputUse::Printer, options.drives)) {
+    if (std::optional<std::string> refusal = host::output_target_refusal(
+            printer->text, host::OutputUse::Printer, options.drives, areas)) {
       return "--printer " + printer->text + ": " + *refusal;
     }
   }
   if (options.json) {
-    if (std::optional<std::string> refusal =
-            host::output_target_refusal(*options.json, host::OutputUse::Document, options.drives)) {
+    if (std::optional<std::string> refusal = host::output_target_refusal(
+            *options.json, host::OutputUse::Document, options.drives, areas)) {
       return "--json " + *options.json + ": " + *refusal;
     }
   }
@@ -281,14 +283,27 @@ int run_command_line(int argc, char** argv, CatalogueKind kind, const std::strin
   host::catch_fatal_signals();
   if (!options.drives.has('C'))
     options.drives.set('C', ".");  // the working directory, unless mapped
-  if (std::optional<std::string> refusal = refused_target(options)) {
-    return usage_error(program, *refusal);
-  }
   AreasFile areas;
+  host::AreaPlaces places;
   if (options.areas) {
     if (std::optional<std::string> message = read_areas(options, areas)) {
       return usage_error(program, *message);
     }
+    // The areas' files are the board's too; looked for only when the run
+    // has a target of its own to hold them to.
+    if (options.json || options.printer) {
+      try {
+        host::DriveTable disk(options.drives, 'C');
+        places = AreaScan(areas, disk, KeyCase::AsItIs).places();
+      } catch (const Failure& failure) {
+        // Before the run: no step to report it at.
+        return usage_error(program, "--areas " + *options.areas + ": cannot look at the areas: " +
+                                        message_text(failure.code));
+      }
+    }
+  }
+  if (std::optional<std::string> refusal = refused_target(options, places)) {
+    return usage_error(program, *refusal);
   }
   return run_on_host(options, options.areas ? &areas : nullptr, kind, program);
 }

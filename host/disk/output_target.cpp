@@ -61,6 +61,10 @@ std::string drive_text(char letter, const DriveMap& drives) {
   return std::string("drive ") + letter + ": (" + drives.directory(letter) + ")";
 }
 
+std::string area_text(std::size_t area, const AreaPlaces& areas) {
+  return "area " + std::to_string(area + 1) + " (" + areas.directories[area] + ")";
+}
+
 // The letter whose directory drive `directory` is, by device and inode.
 std::optional<char> drive_of_directory(const std::string& directory, const DriveMap& drives) {
   const std::optional<FileId> id = id_of_path(directory);
@@ -164,7 +168,7 @@ std::optional<std::string> stream_device_refusal(const struct stat& reached) {
 // Why the run may not write `file`, the file that the target reaches; none
 // when it may. `own` is an entry that does not count (OwnEntry).
 std::optional<std::string> forbidden_file_refusal(FileId file, const DriveMap& drives,
-                                                  const OwnEntry& own) {
+                                                  const AreaPlaces& areas, const OwnEntry& own) {
   const char* const streams[] = {"input", "output", "error"};
   for (int fd = 0; fd <= 2; ++fd) {
     struct stat status {};
@@ -185,6 +189,26 @@ std::optional<std::string> forbidden_file_refusal(FileId file, const DriveMap& d
       return "is a file of " + drive_text(letter, drives);
     }
   }
+  for (std::size_t area = 0; area < areas.directories.size(); ++area) {
+    const std::string& directory = areas.directories[area];
+    if (!directory.empty() && is_entry_of(directory, file, {})) {
+      return "is a file of " + area_text(area, areas);
+    }
+  }
+  for (const auto& [what, path] : areas.files) {
+    if (id_of_path(path) == file) return "is " + what + " (" + path + ")";
+  }
+  return std::nullopt;
+}
+
+// The area whose directory `directory` is, by device and inode.
+std::optional<std::size_t> area_of_directory(const std::string& directory,
+                                             const AreaPlaces& areas) {
+  const std::optional<FileId> id = id_of_path(directory);
+  if (!id) return std::nullopt;
+  for (std::size_t area = 0; area < areas.directories.size(); ++area) {
+    if (!areas.directories[area].empty() && id_of_path(areas.directories[area]) == id) return area;
+  }
   return std::nullopt;
 }
 
@@ -196,7 +220,8 @@ const char* kind_of(mode_t mode) {
   return "a socket";
 }
 
-std::optional<std::string> document_refusal(const std::string& path, const DriveMap& drives) {
+std::optional<std::string> document_refusal(const std::string& path, const DriveMap& drives,
+                                            const AreaPlaces& areas) {
   const std::string name = last_name_of(path);
   // The one entry the document may replace in a drive's directory: its own
   // name in drive C's, where the run keeps its files, when no drive can show
@@ -208,7 +233,8 @@ std::optional<std::string> document_refusal(const std::string& path, const Drive
   }
   struct stat reached {};
   if (::stat(path.c_str(), &reached) == 0) {
-    if (std::optional<std::string> refusal = forbidden_file_refusal(id_of(reached), drives, own)) {
+    if (std::optional<std::string> refusal =
+            forbidden_file_refusal(id_of(reached), drives, areas, own)) {
       return refusal;
     }
   }
@@ -217,17 +243,23 @@ std::optional<std::string> document_refusal(const std::string& path, const Drive
     if (S_ISREG(itself.st_mode)) return std::nullopt;
     return "is " + std::string(kind_of(itself.st_mode)) + ", not a regular file";
   }
-  if (errno != ENOENT || !dos_name_of_host_entry(name)) return std::nullopt;
+  if (errno != ENOENT) return std::nullopt;
+  if (std::optional<std::size_t> area = area_of_directory(parent_of(path), areas)) {
+    return "would be a file of " + area_text(*area, areas);
+  }
+  if (!dos_name_of_host_entry(name)) return std::nullopt;
   if (std::optional<char> letter = drive_of_directory(parent_of(path), drives)) {
     return "would be a file of " + drive_text(*letter, drives);
   }
   return std::nullopt;
 }
 
-std::optional<std::string> printer_refusal(const std::string& path, const DriveMap& drives) {
+std::optional<std::string> printer_refusal(const std::string& path, const DriveMap& drives,
+                                           const AreaPlaces& areas) {
   struct stat reached {};
   if (::stat(path.c_str(), &reached) == 0) {
-    if (std::optional<std::string> refusal = forbidden_file_refusal(id_of(reached), drives, {})) {
+    if (std::optional<std::string> refusal =
+            forbidden_file_refusal(id_of(reached), drives, areas, {})) {
       return refusal;
     }
     return stream_device_refusal(reached);
@@ -239,6 +271,9 @@ std::optional<std::string> printer_refusal(const std::string& path, const DriveM
   if (made.rfind("/dev/", 0) == 0) return std::nullopt;
   if (std::optional<char> letter = drive_of_directory(parent_of(made), drives)) {
     return "would be a file of " + drive_text(*letter, drives);
+  }
+  if (std::optional<std::size_t> area = area_of_directory(parent_of(made), areas)) {
+    return "would be a file of " + area_text(*area, areas);
   }
   return std::nullopt;
 }
@@ -255,10 +290,10 @@ bool same_document_target(const std::string& first, const std::string& second) {
 }
 
 std::optional<std::string> output_target_refusal(const std::string& path, OutputUse use,
-                                                 const DriveMap& drives) {
+                                                 const DriveMap& drives, const AreaPlaces& areas) {
   if (path.empty()) return std::nullopt;
-  return use == OutputUse::Document ? document_refusal(path, drives)
-                                    : printer_refusal(path, drives);
+  return use == OutputUse::Document ? document_refusal(path, drives, areas)
+                                    : printer_refusal(path, drives, areas);
 }
 
 }  // namespace dl::host

@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/disk/drive_map.h"
 
@@ -56,8 +58,24 @@ enum class OutputUse {
 //                                          does not work fails at its first
 //                                          byte, as a printer
 // A spooler command (`|lp`) is no path: the caller does not ask.
+//
+// With --areas the board's files are also the areas' (audit/area_scan.h):
+//   an entry of an area's directory, shown or not, or the regular file that a
+//   link there leads to                 => "is a file of area N (DIR)"
+//   a new name in an area's directory, where every name is a file
+//                                       => "would be a file of area N (DIR)"
+//   a listing kept outside its area, the areas file
+//                                       => "is the listing of area N (PATH)",
+//                                          "is the areas file (PATH)"
+struct AreaPlaces {
+  std::vector<std::string> directories{};  // by area from 1; "" for one not there
+  // Files of the areas beyond their directories: what each is, and its path.
+  std::vector<std::pair<std::string, std::string>> files{};
+};
+
 std::optional<std::string> output_target_refusal(const std::string& path, OutputUse use,
-                                                 const DriveMap& drives);
+                                                 const DriveMap& drives,
+                                                 const AreaPlaces& areas = {});
 
 // Whether two paths that OutputUse::Document may take name one file: the same
 // file (by device and inode, a second hard link too), or the same new name in
