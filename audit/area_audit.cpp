@@ -85,9 +85,9 @@ void AreaAudit::check_listings(Console& console) {
 void AreaAudit::check_area(int number, Console& console) {
   ScannedArea& area = scan_.areas()[static_cast<std::size_t>(number) - 1];
   AreaCheck check{.number = number,
-                  .path = area.spec->path,
+                  .path = area.given->path,
                   .listing = listing_path(area),
-                  .format = area.spec->format};
+                  .format = area.given->format};
   at(1620, [&] {
     console.line("CHECKING AREA " + std::to_string(number) + " " + check.path);
     findings_.area_begun(check);
@@ -106,7 +106,7 @@ void AreaAudit::check_area(int number, Console& console) {
     return;
   }
   AreaListing listing =
-      at(1640, [&] { return AreaListing(*file, area.listing_host_name, area.spec->format); });
+      at(1640, [&] { return AreaListing(*file, area.listing_host_name, area.given->format); });
   check.format = listing.format();
   AreaPart part(store_, area.first_position);
   AreaListingEntry entry;
@@ -123,7 +123,7 @@ void AreaAudit::check_area(int number, Console& console) {
 void AreaAudit::check_entry(ScannedArea& area, CatalogueStore& part, const std::string& listing,
                             const AreaListingEntry& entry,
                             std::unique_ptr<host::AreaDirectory>& directory) {
-  const int number = area.spec->number;
+  const int number = area.given->number;
   findings_.naming_line();
   const TextValue key = scan_.key_of(entry.name);
   auto record = [&](FindingKind kind, auto&& complete) {
@@ -201,7 +201,7 @@ void AreaAudit::report_unseen() {
         findings_.record({.kind = FindingKind::NotVisible,
                           .host_name = entry.host_name,
                           .reason = unseen_reason(entry),
-                          .area = area.spec->number});
+                          .area = area.given->number});
       });
     }
   }
@@ -214,7 +214,7 @@ void AreaAudit::check_contents(const ContentChecks& checks, Console& console) {
       at(1410, [&] {
         files.push_back(
             {StoredFile{'\0', file.host_name, area.directory},
-             Finding{.key = file.key, .host_name = file.host_name, .area = area.spec->number}});
+             Finding{.key = file.key, .host_name = file.host_name, .area = area.given->number}});
       });
     }
   }

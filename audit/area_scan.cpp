@@ -58,9 +58,9 @@ std::string listing_path(const ScannedArea& area) {
   if (!area.listing_host_name.empty()) {
     return joined(area.listing_directory, area.listing_host_name);
   }
-  const AreaSpec& spec = *area.spec;
-  if (spec.listing_place) return spec.listing;
-  return joined(area.directory.empty() ? spec.path : area.directory, spec.listing_name);
+  const AreaLine& given = *area.given;
+  if (given.listing_place) return given.listing;
+  return joined(area.directory.empty() ? given.path : area.directory, given.listing_name);
 }
 
 AreaScan::AreaScan(const AreasFile& areas, host::Disk& disk, KeyCase key_case,
@@ -102,15 +102,15 @@ const std::vector<host::HostEntry>* AreaScan::names_in(const std::string& path) 
 host::AreaPlaces AreaScan::places() {
   host::AreaPlaces places;
   places.files.emplace_back("the areas file", file_.path);
-  for (const AreaSpec& spec : file_.areas) {
-    std::string path = written(spec.directory);
+  for (const AreaLine& given : file_.areas) {
+    std::string path = written(given.directory);
     if (!disk_.open_area_directory(path)) {
-      path = resolve(spec.directory.start, spec.directory.components).value_or("");
+      path = resolve(given.directory.start, given.directory.components).value_or("");
       if (!path.empty() && !disk_.open_area_directory(path)) path.clear();
     }
     places.directories.push_back(path);
-    if (!spec.listing_place) continue;
-    AreaPlace parent = *spec.listing_place;
+    if (!given.listing_place) continue;
+    AreaPlace parent = *given.listing_place;
     parent.components.pop_back();
     std::string directory = written(parent);
     const std::vector<host::HostEntry>* names = names_in(directory);
@@ -119,8 +119,8 @@ host::AreaPlaces AreaScan::places() {
       names = directory.empty() ? nullptr : names_in(directory);
     }
     if (names == nullptr) continue;
-    if (const host::HostEntry* listing = entry_for(*names, spec.listing_name)) {
-      places.files.emplace_back("the listing of area " + std::to_string(spec.number),
+    if (const host::HostEntry* listing = entry_for(*names, given.listing_name)) {
+      places.files.emplace_back("the listing of area " + std::to_string(given.number),
                                 joined(directory, listing->host_name));
     }
   }
@@ -128,14 +128,14 @@ host::AreaPlaces AreaScan::places() {
 }
 
 void AreaScan::find_area(ScannedArea& area) {
-  const AreaSpec& spec = *area.spec;
+  const AreaLine& given = *area.given;
   // Most paths are written as the disk has them: one open finds them. Else
   // name by name, each as it is or its one match in case.
-  std::string path = written(spec.directory);
+  std::string path = written(given.directory);
   std::unique_ptr<host::AreaDirectory> directory = disk_.open_area_directory(path);
   if (!directory) {
     if (std::optional<std::string> found =
-            resolve(spec.directory.start, spec.directory.components)) {
+            resolve(given.directory.start, given.directory.components)) {
       path = *found;
       directory = disk_.open_area_directory(path);
     }
@@ -144,10 +144,10 @@ void AreaScan::find_area(ScannedArea& area) {
   if (directory) {
     entries = directory->entries();
     area.directory = path;
-    if (static_cast<std::size_t>(spec.number) <= held_at_once_) area.held = std::move(directory);
+    if (static_cast<std::size_t>(given.number) <= held_at_once_) area.held = std::move(directory);
   }
-  if (spec.listing_place) {
-    AreaPlace parent = *spec.listing_place;
+  if (given.listing_place) {
+    AreaPlace parent = *given.listing_place;
     parent.components.pop_back();
     std::string listing_directory = written(parent);
     const std::vector<host::HostEntry>* names = names_in(listing_directory);
@@ -158,19 +158,19 @@ void AreaScan::find_area(ScannedArea& area) {
       }
     }
     if (names != nullptr) {
-      if (const host::HostEntry* listing = entry_for(*names, spec.listing_name)) {
+      if (const host::HostEntry* listing = entry_for(*names, given.listing_name)) {
         area.listing_directory = listing_directory;
         area.listing_host_name = listing->host_name;
       }
     }
   } else if (entries) {
-    if (const host::HostEntry* listing = entry_for(*entries, spec.listing_name)) {
+    if (const host::HostEntry* listing = entry_for(*entries, given.listing_name)) {
       area.listing_directory = area.directory;
       area.listing_host_name = listing->host_name;
     }
   }
   if (!entries) return;
-  const bool listing_here = !spec.listing_place && !area.listing_host_name.empty();
+  const bool listing_here = !given.listing_place && !area.listing_host_name.empty();
   for (host::HostEntry& entry : *entries) {
     const std::string& name = entry.host_name;
     if (name.starts_with('.')) {
@@ -201,9 +201,9 @@ void AreaScan::find_area(ScannedArea& area) {
 
 void AreaScan::find_areas(int capacity, Console& console) {
   areas_.reserve(file_.areas.size());
-  for (const AreaSpec& spec : file_.areas) {
+  for (const AreaLine& given : file_.areas) {
     ScannedArea& area = areas_.emplace_back();
-    area.spec = &spec;
+    area.given = &given;
     at(1600, [&] { find_area(area); });
     files_ += static_cast<int>(area.files.size());
     if (files_ > capacity) {
@@ -233,7 +233,7 @@ void AreaScan::store_files(CatalogueStore& store, int& count) {
   auto store_file = [&](const ScannedArea& area, std::size_t file) {
     const int position = area.first_position + static_cast<int>(file);
     at(230, [&] {
-      area_catalogue_key_into(area.spec->number, area.files[file].key, width, catalogue_key);
+      area_catalogue_key_into(area.given->number, area.files[file].key, width, catalogue_key);
       store.store_entry(position, catalogue_key, "");
     });
   };

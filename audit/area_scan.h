@@ -46,8 +46,8 @@ struct AreaFile {
 };
 
 struct ScannedArea {
-  const AreaSpec* spec = nullptr;
-  std::string directory{};  // the host directory found; "" when there is none
+  const AreaLine* given = nullptr;  // the area as the areas file gives it
+  std::string directory{};          // the host directory found; "" when there is none
   // The listing's host directory and its name there; "" when it was not found.
   std::string listing_directory{};
   std::string listing_host_name{};

@@ -92,7 +92,7 @@ std::optional<std::string> place_of(std::string_view text, const std::string& ar
 
 std::optional<std::string> read_area(const std::vector<Field>& fields,
                                      const std::string& areas_directory,
-                                     const host::DriveMap& drives, AreaSpec& area) {
+                                     const host::DriveMap& drives, AreaLine& area) {
   if (fields.size() > 3) return std::string("more fields than PATH, LISTING and FORMAT");
   area.path = fields[0].text;
   if (auto message = place_of(area.path, areas_directory, drives, area.directory)) return message;
@@ -152,7 +152,7 @@ std::optional<std::string> parse_areas_file(std::string_view text, const std::st
     if (static_cast<int>(areas.areas.size()) == kMostAreas) {
       return at_line("more than " + std::to_string(kMostAreas) + " areas");
     }
-    AreaSpec area;
+    AreaLine area;
     area.number = static_cast<int>(areas.areas.size()) + 1;
     area.line = line_number;
     if (auto message = read_area(fields, areas_directory, drives, area)) return at_line(*message);

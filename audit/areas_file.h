@@ -42,7 +42,7 @@ struct AreaPlace {
   std::vector<std::string> components{};
 };
 
-struct AreaSpec {
+struct AreaLine {
   int number = 0;
   int line = 0;        // in the areas file, from 1
   std::string path{};  // PATH as written, for the screen
@@ -56,7 +56,7 @@ struct AreaSpec {
 
 struct AreasFile {
   std::string path{};  // the areas file, as named
-  std::vector<AreaSpec> areas{};
+  std::vector<AreaLine> areas{};
   std::vector<std::string> ignored{};  // the IGNORE names, in order
 };
 

@@ -36,7 +36,7 @@ TEST(AreasFile, AreasInOrderWithTheirListingsAndForms) {
       "\"IGNORE\"\n";
   ASSERT_EQ(parse_areas_file(text, "/etc/bbs/areas.txt", drives(), areas), std::nullopt);
   ASSERT_EQ(areas.areas.size(), 6u);
-  const AreaSpec& games = areas.areas[0];
+  const AreaLine& games = areas.areas[0];
   EXPECT_EQ(games.number, 1);
   EXPECT_EQ(games.line, 4);
   EXPECT_EQ(games.path, "dl/GAMES");
@@ -47,7 +47,7 @@ TEST(AreasFile, AreasInOrderWithTheirListingsAndForms) {
   EXPECT_FALSE(games.listing_place);
   EXPECT_EQ(games.format, ListingFormat::Auto);
 
-  const AreaSpec& quoted = areas.areas[1];
+  const AreaLine& quoted = areas.areas[1];
   EXPECT_EQ(quoted.path, "dl/Long Name");
   EXPECT_EQ(quoted.directory.components, (Components{"dl", "Long Name"}));
   EXPECT_EQ(quoted.listing_name, "00 FILES.BBS");
@@ -61,7 +61,7 @@ TEST(AreasFile, AreasInOrderWithTheirListingsAndForms) {
   EXPECT_EQ(areas.areas[3].directory.components, (Components{"UTIL", "ARC"}));
   EXPECT_EQ(areas.areas[3].format, ListingFormat::Bytes);
 
-  const AreaSpec& outside = areas.areas[4];
+  const AreaLine& outside = areas.areas[4];
   EXPECT_EQ(outside.directory.start, "/srv/bbs/dl");
   EXPECT_TRUE(outside.directory.components.empty());
   ASSERT_TRUE(outside.listing_place);
