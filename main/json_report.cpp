@@ -244,12 +244,23 @@ void JsonReport::listing_ended(ListingResult result, ListingLineEnds line_ends) 
   current_listing_.clear();
 }
 
-void JsonReport::area_begun(const AreaCheck& area) {
+namespace {
+
+// What an area's element says before its result: the same when it begins
+// and when it ends.
+Json area_element(const AreaCheck& area) {
   Json element = Json::object();
   element["number"] = area.number;
   element["path"] = host_text(area.path);
   element["listing"] = host_text(area.listing);
   element["format"] = listing_format_name(area.format);
+  return element;
+}
+
+}  // namespace
+
+void JsonReport::area_begun(const AreaCheck& area) {
+  Json element = area_element(area);
   std::string begun = dump(std::move(element));
   // The element as it stands until the area ends, less its closing brace.
   begun.pop_back();
@@ -261,11 +272,7 @@ void JsonReport::area_begun(const AreaCheck& area) {
 }
 
 void JsonReport::area_ended(const AreaCheck& area) {
-  Json element = Json::object();
-  element["number"] = area.number;
-  element["path"] = host_text(area.path);
-  element["listing"] = host_text(area.listing);
-  element["format"] = listing_format_name(area.format);
+  Json element = area_element(area);
   element["result"] = area.result == ListingResult::Checked ? "checked" : "cant_open";
   element["naming_lines"] = current_naming_lines_.load();
   std::string text = dump(std::move(element));

@@ -72,6 +72,25 @@ void final_pass(Run& run) {  // steps 660-680
   }
 }
 
+// Steps 380-510, the same in both sequences: the one-key output choice, the
+// report channel opened on it, the tags reset.
+void choose_output(Run& run) {
+  Console& console = run.console;
+  at(380, [&] { console.line(); });
+  at(390, [&] { console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) "); });
+  run.choice = output_choice(console);
+  at(450, [&] {
+    console.line(run.choice);
+    run.events.answered(Answer::OutputChoice, run.choice);
+  });
+  run.channel_name = channel_name_for(run.choice);
+  at(490, [&] { run.report.open(run.channel_name); });
+
+  run.tags.reset();  // step 500
+
+  at(510, [&] { console.line(); });
+}
+
 void sequence(Run& run) {
   Console& console = run.console;
   if (run.work_file != nullptr) run.work_file->open();  // steps 25, 26
@@ -94,19 +113,8 @@ void sequence(Run& run) {
   at(270, [&] { console.line("SORTING"); });
   sort_catalogue(run.store, run.count);
 
-  at(380, [&] { console.line(); });
-  at(390, [&] { console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) "); });
-  run.choice = output_choice(console);
-  at(450, [&] {
-    console.line(run.choice);
-    run.events.answered(Answer::OutputChoice, run.choice);
-  });
-  run.channel_name = channel_name_for(run.choice);
-  at(490, [&] { run.report.open(run.channel_name); });
+  choose_output(run);  // steps 380-510
 
-  run.tags.reset();  // step 500
-
-  at(510, [&] { console.line(); });
   at(520, [&] {
     run.download_drive = console.prompted_input("ENTER DRIVE WITH DOWNLOAD DIRECTORIES ");
     run.events.answered(Answer::DownloadDrive, run.download_drive);
@@ -182,18 +190,7 @@ void areas_sequence(Run& run) {
   // The scan stores the files in the catalogue's own order (area_scan.h):
   // there is nothing to sort.
 
-  at(380, [&] { console.line(); });
-  at(390, [&] { console.text("OUTPUT TO PRINTER, FILE (BBS.ERR), OR SCREEN? (P/F/S) "); });
-  run.choice = output_choice(console);
-  at(450, [&] {
-    console.line(run.choice);
-    run.events.answered(Answer::OutputChoice, run.choice);
-  });
-  run.channel_name = channel_name_for(run.choice);
-  at(490, [&] { run.report.open(run.channel_name); });
-
-  run.tags.reset();  // step 500
-  at(510, [&] { console.line(); });
+  choose_output(run);  // steps 380-510
 
   AreaAudit audit(scan, run.store, run.count, run.tags, run.findings, run.disk,
                   options.global_names ? NameScope::Board : NameScope::Area);
