@@ -156,7 +156,7 @@ void AreaAudit::check_entry(ScannedArea& area, CatalogueStore& part, const std::
     return;
   }
   AreaFile& file = area.files[static_cast<std::size_t>(found.position) - 1];
-  assert(file.key == key);
+  assert(file.key == part_key_);
   DirectoryTag& tag = tags_[area.first_position + found.position - 1];
   int earlier = tag;
   if (duplicates_ == NameScope::Board) {
