@@ -50,9 +50,9 @@ const host::HostEntry* entry_for(const std::vector<host::HostEntry>& entries,
 const std::string* name_for(const std::vector<std::pair<std::string, std::string>>& names,
                             const std::string& name) {
   const std::string upper = ascii_upper(name);
-  auto [first, last] = std::equal_range(
-      names.begin(), names.end(), std::pair<std::string, std::string>(upper, ""),
-      [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto [first, last] =
+      std::equal_range(names.begin(), names.end(), std::pair<std::string, std::string>(upper, ""),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto match = first; match != last; ++match) {
     if (match->second == name) return &match->second;
   }
