@@ -47,10 +47,10 @@ std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, ScannedArea& are
 // One area's part of the catalogue as a catalogue of its own, positions 1 to
 // its count: the lookup searches it as it searches any catalogue, and so
 // finds each file in its own area. It reads the scan's own copy of the keys
-// the scan stored there, without their area number and fill: all the keys of
-// one area have the same number, and the fill orders as the end of a key
-// (area_catalogue_key.h), so they order and match as the catalogue's do, with
-// no read of the work file.
+// the scan stored there, without their area number and fill: the keys of one
+// area share their number, and they order as their filled forms do, with no
+// read of the work file. A listed key is looked up as it is, so that a name
+// the listing ends with bytes of code 0 is no name of the disk's.
 class AreaPart final : public CatalogueStore {
  public:
   explicit AreaPart(const ScannedArea& area) : area_(area) {}
@@ -65,15 +65,6 @@ class AreaPart final : public CatalogueStore {
  private:
   const ScannedArea& area_;
 };
-
-// The listed key as it meets the keys of an area's part: a listed name may
-// end in bytes of code 0, which the catalogue's fill takes in, so that
-// "NAME\0" finds the file NAME there.
-void part_key_into(const TextValue& key, TextValue& part_key) {
-  std::size_t end = key.size();
-  while (end > 0 && key[end - 1] == '\0') --end;
-  part_key.assign(key, 0, end);
-}
 
 }  // namespace
 
@@ -146,8 +137,7 @@ void AreaAudit::check_entry(ScannedArea& area, CatalogueStore& part, const std::
   };
   LookupResult found;
   if (kAreaDigits + static_cast<int>(key.size()) <= width_) {
-    part_key_into(key, part_key_);
-    found = lookup(part, static_cast<int>(area.files.size()), part_key_);
+    found = lookup(part, static_cast<int>(area.files.size()), key);
   }
   if (!found.hit) {
     if (!std::binary_search(area.present.begin(), area.present.end(), key)) {
@@ -156,7 +146,7 @@ void AreaAudit::check_entry(ScannedArea& area, CatalogueStore& part, const std::
     return;
   }
   AreaFile& file = area.files[static_cast<std::size_t>(found.position) - 1];
-  assert(file.key == part_key_);
+  assert(file.key == key);
   DirectoryTag& tag = tags_[area.first_position + found.position - 1];
   int earlier = tag;
   if (duplicates_ == NameScope::Board) {
