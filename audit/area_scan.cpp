@@ -1,7 +1,9 @@
 #include "audit/area_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -210,8 +212,18 @@ void AreaScan::find_area(ScannedArea& area) {
     }
     area.files.push_back({key_of(name), std::move(entry.host_name), std::nullopt});
   }
-  auto by_key = [](const AreaFile& a, const AreaFile& b) { return a.key < b.key; };
-  std::sort(area.files.begin(), area.files.end(), by_key);
+  // Sorted through their indices, so that a file moves once and not at each
+  // step of the sort; the sort is the same, and so leaves files of one key
+  // (--fold-case) in the same order.
+  std::vector<std::uint32_t> order(area.files.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return area.files[a].key < area.files[b].key;
+  });
+  std::vector<AreaFile> sorted;
+  sorted.reserve(order.size());
+  for (std::uint32_t index : order) sorted.push_back(std::move(area.files[index]));
+  area.files = std::move(sorted);
   std::sort(area.present.begin(), area.present.end());
   std::sort(
       area.unseen.begin(), area.unseen.end(),

@@ -189,6 +189,9 @@ std::optional<std::string> HostDirectory::find(const std::string& dos_name) {
 
 std::vector<HostEntry> HostDirectory::area_entries() {
   std::vector<HostEntry> entries;
+  // Room for an area of the usual size: grown from none, the entries would
+  // move six times over.
+  entries.reserve(64);
   for_each_entry([&](const dirent& entry) {
     std::string_view name = entry.d_name;
     if (name == "." || name == "..") return;
