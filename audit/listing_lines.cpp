@@ -26,6 +26,9 @@ bool ListingLines::fill() {
     ended_ = true;
     return false;
   }
+  // A read gives fewer bytes only at the file's end: no read is needed to
+  // hear that there is nothing more.
+  if (got < room_) ended_ = true;
   // The data end at the first 0x1A; what follows is never read.
   const void* mark = std::memchr(buffer_.get(), 0x1A, got);
   if (mark != nullptr) {
