@@ -46,21 +46,24 @@ std::unique_ptr<host::BlockFile> open_listing(host::Disk& disk, ScannedArea& are
 
 // One area's part of the catalogue as a catalogue of its own, positions 1 to
 // its count: the lookup searches it as it searches any catalogue, and so
-// finds each file in its own area.
+// finds each file in its own area. It reads the scan's own copy of the keys
+// the scan stored there, without their area number and fill: the keys of one
+// area share their number, and they order as their filled forms do, with no
+// read of the work file. A listed key is looked up as it is, so that a name
+// the listing ends with bytes of code 0 is no name of the disk's.
 class AreaPart final : public CatalogueStore {
  public:
-  AreaPart(CatalogueStore& store, int first) : store_(store), first_(first) {}
-  void store_entry(int position, const TextValue& key, const TextValue& drive) override {
-    store_.store_entry(first_ + position - 1, key, drive);
+  explicit AreaPart(const ScannedArea& area) : area_(area) {}
+  void store_entry(int, const TextValue&, const TextValue&) override {
+    assert(!"the scan stores an area's files");
   }
   void read_entry(int position, CatalogueEntry& entry) override {
-    store_.read_entry(first_ + position - 1, entry);
+    entry.key = area_.files[static_cast<std::size_t>(position) - 1].key;
   }
-  int capacity() const override { return store_.capacity() - first_ + 1; }
+  int capacity() const override { return static_cast<int>(area_.files.size()); }
 
  private:
-  CatalogueStore& store_;
-  int first_;
+  const ScannedArea& area_;
 };
 
 }  // namespace
@@ -108,7 +111,7 @@ void AreaAudit::check_area(int number, Console& console) {
   AreaListing listing =
       at(1640, [&] { return AreaListing(*file, area.listing_host_name, area.given->format); });
   check.format = listing.format();
-  AreaPart part(store_, area.first_position);
+  AreaPart part(area);
   AreaListingEntry entry;
   while (at(1640, [&] { return listing.next(entry); })) {
     at(1650, [&] { check_entry(area, part, check.listing, entry, directory); });
@@ -133,8 +136,8 @@ void AreaAudit::check_entry(ScannedArea& area, CatalogueStore& part, const std::
     findings_.record(finding);
   };
   LookupResult found;
-  if (area_catalogue_key_into(number, key, width_, catalogue_key_)) {
-    found = lookup(part, static_cast<int>(area.files.size()), catalogue_key_);
+  if (kAreaDigits + static_cast<int>(key.size()) <= width_) {
+    found = lookup(part, static_cast<int>(area.files.size()), key);
   }
   if (!found.hit) {
     if (!std::binary_search(area.present.begin(), area.present.end(), key)) {

@@ -80,7 +80,6 @@ class AreaAudit {
   int listings_missing_ = 0;
   // NameScope::Board: each name found so far, and the last area that listed it.
   std::map<TextValue, int> last_area_;
-  TextValue catalogue_key_;  // the entry's key as the catalogue has it
 };
 
 }  // namespace dl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace dl {
 
@@ -16,11 +17,14 @@ std::optional<TextValue> area_catalogue_key(int area, const TextValue& key, int 
 bool area_catalogue_key_into(int area, const TextValue& key, int width, TextValue& catalogue_key) {
   assert(area >= 1 && area <= kMostAreas);
   if (kAreaDigits + static_cast<int>(key.size()) > width) return false;
-  catalogue_key.assign(static_cast<std::size_t>(width), '\0');
+  // Every byte is written below: the digits, the key, the fill.
+  catalogue_key.resize(static_cast<std::size_t>(width));
+  char* bytes = catalogue_key.data();
   for (int digit = kAreaDigits - 1; digit >= 0; --digit, area /= 10) {
-    catalogue_key[static_cast<std::size_t>(digit)] = static_cast<char>('0' + area % 10);
+    bytes[digit] = static_cast<char>('0' + area % 10);
   }
-  catalogue_key.replace(kAreaDigits, key.size(), key);
+  std::memcpy(bytes + kAreaDigits, key.data(), key.size());
+  std::memset(bytes + kAreaDigits + key.size(), 0, catalogue_key.size() - kAreaDigits - key.size());
   return true;
 }
 

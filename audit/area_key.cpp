@@ -1,16 +1,19 @@
 #include "audit/area_key.h"
 
+#include <algorithm>
+
 #include "base/dos_name.h"
 
 namespace dl {
 
 TextValue area_key(std::string_view name) {
-  if (is_dos_name(name)) {
-    std::size_t dot = name.find('.');
-    TextValue key(name.substr(0, dot));
-    key.resize(9, ' ');
-    if (dot != std::string_view::npos) key += name.substr(dot + 1);
-    key.resize(12, ' ');
+  // Most names of a board are 8.3 names: their key is made in place, and a
+  // name too long for one is never looked at as one.
+  if (name.size() <= kLongestDosName && is_dos_name(name)) {
+    TextValue key(12, ' ');
+    const std::size_t dot = std::min(name.find('.'), name.size());
+    name.copy(key.data(), dot);
+    if (dot < name.size()) name.substr(dot + 1).copy(key.data() + 9, 3);
     return key;
   }
   if (name.find(' ') == std::string_view::npos && !name.starts_with('"')) return TextValue(name);

@@ -1,7 +1,9 @@
 #include "audit/area_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -45,6 +47,20 @@ const host::HostEntry* entry_for(const std::vector<host::HostEntry>& entries,
   return matches == 1 ? match : nullptr;
 }
 
+// The name that `name` finds among `names`: itself, else its one match in
+// ASCII case.
+const std::string* name_for(const std::vector<std::pair<std::string, std::string>>& names,
+                            const std::string& name) {
+  const std::string upper = ascii_upper(name);
+  auto [first, last] =
+      std::equal_range(names.begin(), names.end(), std::pair<std::string, std::string>(upper, ""),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto match = first; match != last; ++match) {
+    if (match->second == name) return &match->second;
+  }
+  return last - first == 1 ? &first->second : nullptr;
+}
+
 // The path as written, its components joined.
 std::string written(const AreaPlace& place) {
   std::string path = place.start;
@@ -81,19 +97,23 @@ std::optional<std::string> AreaScan::resolve(const std::string& start,
       path = joined(path, component);
       continue;
     }
-    const std::vector<host::HostEntry>* names = names_in(path);
-    const host::HostEntry* entry = names ? entry_for(*names, component) : nullptr;
-    if (entry == nullptr) return std::nullopt;
-    path = joined(path, entry->host_name);
+    const NamedEntries* names = names_in(path);
+    const std::string* found = names ? name_for(names->by_upper, component) : nullptr;
+    if (found == nullptr) return std::nullopt;
+    path = joined(path, *found);
   }
   return path;
 }
 
-const std::vector<host::HostEntry>* AreaScan::names_in(const std::string& path) {
+const AreaScan::NamedEntries* AreaScan::names_in(const std::string& path) {
   auto [known, added] = listed_.try_emplace(path);
   if (added) {
     if (std::unique_ptr<host::AreaDirectory> directory = disk_.open_area_directory(path)) {
-      known->second = directory->entries();
+      NamedEntries& names = known->second.emplace();
+      for (host::HostEntry& entry : directory->entries()) {
+        names.by_upper.emplace_back(ascii_upper(entry.host_name), std::move(entry.host_name));
+      }
+      std::sort(names.by_upper.begin(), names.by_upper.end());
     }
   }
   return known->second ? &*known->second : nullptr;
@@ -113,15 +133,15 @@ host::AreaPlaces AreaScan::places() {
     AreaPlace parent = *given.listing_place;
     parent.components.pop_back();
     std::string directory = written(parent);
-    const std::vector<host::HostEntry>* names = names_in(directory);
+    const NamedEntries* names = names_in(directory);
     if (names == nullptr) {
       directory = resolve(parent.start, parent.components).value_or("");
       names = directory.empty() ? nullptr : names_in(directory);
     }
     if (names == nullptr) continue;
-    if (const host::HostEntry* listing = entry_for(*names, given.listing_name)) {
+    if (const std::string* listing = name_for(names->by_upper, given.listing_name)) {
       places.files.emplace_back("the listing of area " + std::to_string(given.number),
-                                joined(directory, listing->host_name));
+                                joined(directory, *listing));
     }
   }
   return places;
@@ -150,7 +170,7 @@ void AreaScan::find_area(ScannedArea& area) {
     AreaPlace parent = *given.listing_place;
     parent.components.pop_back();
     std::string listing_directory = written(parent);
-    const std::vector<host::HostEntry>* names = names_in(listing_directory);
+    const NamedEntries* names = names_in(listing_directory);
     if (names == nullptr) {
       if (std::optional<std::string> found = resolve(parent.start, parent.components)) {
         listing_directory = *found;
@@ -158,9 +178,9 @@ void AreaScan::find_area(ScannedArea& area) {
       }
     }
     if (names != nullptr) {
-      if (const host::HostEntry* listing = entry_for(*names, given.listing_name)) {
+      if (const std::string* listing = name_for(names->by_upper, given.listing_name)) {
         area.listing_directory = listing_directory;
-        area.listing_host_name = listing->host_name;
+        area.listing_host_name = *listing;
       }
     }
   } else if (entries) {
@@ -171,6 +191,7 @@ void AreaScan::find_area(ScannedArea& area) {
   }
   if (!entries) return;
   const bool listing_here = !given.listing_place && !area.listing_host_name.empty();
+  area.files.reserve(entries->size());
   for (host::HostEntry& entry : *entries) {
     const std::string& name = entry.host_name;
     if (name.starts_with('.')) {
@@ -191,8 +212,18 @@ void AreaScan::find_area(ScannedArea& area) {
     }
     area.files.push_back({key_of(name), std::move(entry.host_name), std::nullopt});
   }
-  auto by_key = [](const AreaFile& a, const AreaFile& b) { return a.key < b.key; };
-  std::sort(area.files.begin(), area.files.end(), by_key);
+  // Sorted through their indices, so that a file moves once and not at each
+  // step of the sort; the sort is the same, and so leaves files of one key
+  // (--fold-case) in the same order.
+  std::vector<std::uint32_t> order(area.files.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return area.files[a].key < area.files[b].key;
+  });
+  std::vector<AreaFile> sorted;
+  sorted.reserve(order.size());
+  for (std::uint32_t index : order) sorted.push_back(std::move(area.files[index]));
+  area.files = std::move(sorted);
   std::sort(area.present.begin(), area.present.end());
   std::sort(
       area.unseen.begin(), area.unseen.end(),

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audit/areas_file.h"
@@ -96,9 +97,14 @@ class AreaScan {
   // there.
   std::optional<std::string> resolve(const std::string& start,
                                      const std::vector<std::string>& components);
-  // The entries of the directory at `path`, read once; null when there is no
+  // The names in a directory that paths are looked for in, each with its
+  // ASCII upper case, in the order of that (then of the name).
+  struct NamedEntries {
+    std::vector<std::pair<std::string, std::string>> by_upper;  // upper case, name
+  };
+  // The names in the directory at `path`, read once; null when there is no
   // directory there.
-  const std::vector<host::HostEntry>* names_in(const std::string& path);
+  const NamedEntries* names_in(const std::string& path);
   void find_area(ScannedArea& area);
 
   const AreasFile& file_;
@@ -110,7 +116,7 @@ class AreaScan {
   // The directories that paths were looked for in by name, and what each
   // holds: areas share their parents, and listings kept outside their areas
   // share a directory.
-  std::map<std::string, std::optional<std::vector<host::HostEntry>>> listed_;
+  std::map<std::string, std::optional<NamedEntries>> listed_;
   int files_ = 0;
   int longest_key_ = 0;
 };

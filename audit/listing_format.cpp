@@ -36,8 +36,10 @@ NameField name_field(std::string_view line) {
     if (close == std::string_view::npos) return {line.substr(1), line.size()};
     return {line.substr(1, close - 1), close + 1};
   }
-  std::size_t end = line.find_first_of(" \t\x04");
-  if (end == std::string_view::npos) end = line.size();
+  // A loop of its own: find_first_of searches its three bytes once for every
+  // byte of the line.
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\x04') ++end;
   return {line.substr(0, end), end};
 }
 
@@ -145,7 +147,10 @@ std::optional<LineReading> bytes_entry(std::string_view line) {
   if (!shaped(date, "99/99/9999") || !(shaped(time, "99:99") || shaped(time, "9:99"))) {
     return std::nullopt;
   }
-  if (ascii_upper(half) != "AM" && ascii_upper(half) != "PM") return std::nullopt;
+  if (half.size() != 2 || (ascii_upper(half[0]) != 'A' && ascii_upper(half[0]) != 'P') ||
+      ascii_upper(half[1]) != 'M') {
+    return std::nullopt;
+  }
   std::optional<std::uint64_t> size = byte_count(count);
   if (!size || (unit != "Bytes" && unit != "Byte" && unit != "bytes" && unit != "byte")) {
     return std::nullopt;

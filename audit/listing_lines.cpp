@@ -26,6 +26,9 @@ bool ListingLines::fill() {
     ended_ = true;
     return false;
   }
+  // A read gives fewer bytes only at the file's end: no read is needed to
+  // hear that there is nothing more.
+  if (got < room_) ended_ = true;
   // The data end at the first 0x1A; what follows is never read.
   const void* mark = std::memchr(buffer_.get(), 0x1A, got);
   if (mark != nullptr) {
@@ -34,6 +37,7 @@ bool ListingLines::fill() {
   }
   begin_ = 0;
   end_ = got;
+  lf_known_ = false;
   if (++fills_ == 1) first_length_ = got;
   return got > 0;
 }
@@ -42,6 +46,7 @@ void ListingLines::rewind() {
   line_number_ = 0;
   after_cr_ = false;
   begin_ = 0;
+  lf_known_ = false;
   if (fills_ == 1) {
     end_ = first_length_;
     return;
@@ -71,8 +76,20 @@ bool ListingLines::next(std::string& line) {
     }
     const std::uint8_t* start = buffer_.get() + begin_;
     const std::uint8_t* stop = buffer_.get() + end_;
+    // The next LF is looked for once for all the lines that end before it (a
+    // listing of CR lines has none), a CR only up to it: two searches of the
+    // library's take less than a test of every byte for either.
+    if (!lf_known_ || next_lf_ < begin_) {
+      const void* lf = std::memchr(start, '\n', end_ - begin_);
+      next_lf_ =
+          lf == nullptr
+              ? end_
+              : static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - buffer_.get());
+      lf_known_ = true;
+    }
+    const void* cr = std::memchr(start, '\r', next_lf_ - begin_);
     const std::uint8_t* found =
-        std::find_if(start, stop, [](std::uint8_t byte) { return byte == '\r' || byte == '\n'; });
+        cr != nullptr ? static_cast<const std::uint8_t*>(cr) : buffer_.get() + next_lf_;
     std::size_t room = kLongestLine - line.size();
     line.append(reinterpret_cast<const char*>(start),
                 std::min(static_cast<std::size_t>(found - start), room));

@@ -50,6 +50,9 @@ class ListingLines {
   bool ended_ = false;     // the file's end or a 0x1A was met
   bool after_cr_ = false;  // the last line ended with a CR: an LF now is its end
   int line_number_ = 0;
+  // Where the next LF of the piece is, or end_ when it holds none more.
+  std::size_t next_lf_ = 0;
+  bool lf_known_ = false;
   int fills_ = 0;                 // the pieces read so far
   std::size_t first_length_ = 0;  // the data of the first piece
 };

@@ -36,12 +36,14 @@ echo "making 600 areas of 25,000 files in $board ..." >&2
 bench/make-areas.sh "$board" 600 25000
 mkdir -p "$scratch/work" "$scratch/memory"
 
-# One run; the first removes the work file before it, as after a failure.
+# One run. The timed one is a first run: the work file is removed before it,
+# as after a failure, outside the time (as scripts/bench.sh does).
 run_of() {  # PROGRAM WORK
   printf 'cd %q && %q --areas %q <%q >/dev/null' "$2" "$bin/$1" "$board/areas.txt" \
     "$board/answers"
 }
-first="rm -f $(printf %q "$scratch/work/BBS.TMP") && $(run_of dlaudit "$scratch/work")"
+fresh=$(printf 'rm -f %q' "$scratch/work/BBS.TMP")
+first="$fresh && $(run_of dlaudit "$scratch/work")"
 floor=$(printf 'find %q >/dev/null && xargs -d %q cat <%q >/dev/null' "$board/areas" '\n' \
   "$board/listings")
 
@@ -72,14 +74,16 @@ fi
 echo "report checked: $(tr '\n' ',' <"$board/EXPECTED" | sed 's/,$//; s/,/, /g')" >&2
 
 names=(dlaudit floor)
-declare -A command=([dlaudit]=$first [floor]=$floor)
+declare -A command=([dlaudit]=$(run_of dlaudit "$scratch/work") [floor]=$floor)
+declare -A prepare=([dlaudit]=$fresh [floor]=true)
 times=$scratch/times
 # One round: each command once, in turn; appends "NAME SECONDS" lines.
 if command -v hyperfine >/dev/null; then
   timer="hyperfine, median of $rounds interleaved rounds"
   time_round() {
-    hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" "${command[dlaudit]}" \
-      "${command[floor]}" >/dev/null 2>"$scratch/hyperfine.log" ||
+    hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" \
+      --prepare "${prepare[dlaudit]}" "${command[dlaudit]}" \
+      --prepare "${prepare[floor]}" "${command[floor]}" >/dev/null 2>"$scratch/hyperfine.log" ||
       { cat "$scratch/hyperfine.log" >&2; exit 2; }
     # command,mean,stddev,median,user,system,min,max: one run, so the mean is
     # its time; counted from the end, since a command may hold commas.
@@ -91,6 +95,7 @@ else
   time_round() {
     local name start end
     for name in "${names[@]}"; do
+      sh -c "${prepare[$name]}"
       start=$EPOCHREALTIME
       sh -c "${command[$name]}"
       end=$EPOCHREALTIME

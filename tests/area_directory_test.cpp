@@ -78,6 +78,26 @@ TEST(AreaDirectory, EveryRegularFileByItsOwnName) {
   }
 }
 
+// More entries than one read of the directory takes, listed twice through
+// one descriptor: each entry once, both times.
+TEST(AreaDirectory, LargeDirectoryListedWholeEachTime) {
+  TempDirectory dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 1500; ++i) {
+    names.push_back("a file of a large area, number " + std::to_string(i) + ".zip");
+    write_host_file(dir / names.back(), "");
+  }
+  std::sort(names.begin(), names.end());
+  std::unique_ptr<AreaDirectory> area = open_host_area_directory(dir.path());
+  ASSERT_NE(area, nullptr);
+  for (int listing = 1; listing <= 2; ++listing) {
+    std::vector<std::string> listed;
+    for (const HostEntry& entry : area->entries()) listed.push_back(entry.host_name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, names) << "listing " << listing;
+  }
+}
+
 TEST(AreaDirectory, NoneWhereNoDirectoryIs) {
   TempDirectory dir;
   write_host_file(dir / "FILE", "x");

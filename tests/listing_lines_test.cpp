@@ -46,6 +46,7 @@ TEST(ListingLines, EveryLineEndAlike) {
       {"A\r\r\nB", {"A", "", "B"}},
       {"A\n\rB", {"A", "", "B"}},
       {"A\r\n\r\n", {"A", ""}},
+      {"A\rB\rC\nD\r\nE\rF\n\nG", {"A", "B", "C", "D", "E", "F", "", "G"}},
       {std::string("A\0B\n", 4), {std::string("A\0B", 3)}},
   };
   for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.bytes;

@@ -14,6 +14,10 @@
 namespace dl::host {
 namespace {
 
+// A file no larger is read in one read (audit/listing_lines.h reads pieces of
+// 64 KiB).
+constexpr std::uint64_t kReadWhole = 64 * 1024;
+
 class HostAreaDirectory final : public AreaDirectory {
  public:
   explicit HostAreaDirectory(std::unique_ptr<HostDirectory> directory)
@@ -31,9 +35,12 @@ class HostAreaDirectory final : public AreaDirectory {
     return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
       std::optional<system::Fd> opened = open_for_reading(*directory_, host_name);
       if (!opened) return nullptr;
-      // Read from start to end, as a drive's files are.
-      ::posix_fadvise(opened->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-      return std::make_unique<HostFile>(std::move(*opened), Mapping::None);
+      const int descriptor = opened->get();
+      auto file = std::make_unique<HostFile>(std::move(*opened), Mapping::None);
+      // Read from start to end, as a drive's files are; the many listings of
+      // a board that are read whole in one read need no word of it.
+      if (file->size() > kReadWhole) ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+      return file;
     });
   }
 

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -96,28 +97,36 @@ bool shown_first(const Regular& a, const Regular& b) {
 
 }  // namespace
 
-HostDirectory::HostDirectory(const std::string& path) : HostDirectory(::opendir(path.c_str())) {}
+namespace {
 
-std::unique_ptr<HostDirectory> HostDirectory::open_if_there(const std::string& path) {
-  DIR* stream = ::opendir(path.c_str());
-  if (stream == nullptr && finds_nothing(errno)) return nullptr;
-  return std::unique_ptr<HostDirectory>(new HostDirectory(stream));
+int open_directory(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
 }
 
-HostDirectory::HostDirectory(DIR* stream) : stream_(stream) {
-  if (stream_ == nullptr) raise_host(HostOp::List, errno);
+}  // namespace
+
+HostDirectory::HostDirectory(const std::string& path) : HostDirectory(open_directory(path)) {}
+
+std::unique_ptr<HostDirectory> HostDirectory::open_if_there(const std::string& path) {
+  const int descriptor = open_directory(path);
+  if (descriptor < 0 && finds_nothing(errno)) return nullptr;
+  return std::unique_ptr<HostDirectory>(new HostDirectory(descriptor));
+}
+
+HostDirectory::HostDirectory(int descriptor) : descriptor_(descriptor) {
+  if (descriptor_ < 0) raise_host(HostOp::List, errno);
   struct stat status {};
-  if (::fstat(fd(), &status) != 0) {
+  if (::fstat(descriptor_, &status) != 0) {
     const int error_number = errno;
-    ::closedir(stream_);
+    ::close(descriptor_);
     raise_host(HostOp::List, error_number);
   }
   owner_ = status.st_uid;
 }
 
-HostDirectory::~HostDirectory() { ::closedir(stream_); }
+HostDirectory::~HostDirectory() { ::close(descriptor_); }
 
-int HostDirectory::fd() const { return ::dirfd(stream_); }
+int HostDirectory::fd() const { return descriptor_; }
 
 std::vector<std::string> HostDirectory::visible_names() {
   std::vector<PackedName> packed;
@@ -180,6 +189,9 @@ std::optional<std::string> HostDirectory::find(const std::string& dos_name) {
 
 std::vector<HostEntry> HostDirectory::area_entries() {
   std::vector<HostEntry> entries;
+  // Room for an area of the usual size: grown from none, the entries would
+  // move six times over.
+  entries.reserve(64);
   for_each_entry([&](const dirent& entry) {
     std::string_view name = entry.d_name;
     if (name == "." || name == "..") return;
@@ -228,17 +240,25 @@ bool HostDirectory::is_link(const std::string& host_name) const {
 }
 
 // Calls `visit(entry)` for every entry of the directory, in its own order.
+// The entries come straight from the descriptor into a buffer of the call's
+// own: a run of --areas holds hundreds of directories open at once, and a
+// directory stream would keep a buffer of 32 KiB for each of them.
 template <typename Visit>
 void HostDirectory::for_each_entry(Visit&& visit) {
-  ::rewinddir(stream_);
+  static_assert(sizeof(dirent) == sizeof(dirent64) &&
+                offsetof(dirent, d_name) == offsetof(dirent64, d_name));
+  if (listed_ && ::lseek(descriptor_, 0, SEEK_SET) != 0) raise_host(HostOp::List, errno);
+  listed_ = true;
+  alignas(dirent64) char buffer[32 * 1024];
   for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(stream_);
-    if (entry == nullptr) {
-      if (errno != 0) raise_host(HostOp::List, errno);
-      return;
+    const ssize_t got = ::getdents64(descriptor_, buffer, sizeof buffer);
+    if (got < 0) raise_host(HostOp::List, errno);
+    if (got == 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent*>(buffer + at);
+      at += entry->d_reclen;
+      visit(*entry);
     }
-    visit(*entry);
   }
 }
 

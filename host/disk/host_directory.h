@@ -70,7 +70,7 @@ class HostDirectory {
   bool is_link(const std::string& host_name) const;
 
  private:
-  explicit HostDirectory(DIR* stream);
+  explicit HostDirectory(int descriptor);
 
   // What an entry is, with symbolic links looked through as is_regular()
   // does; Gone when it went since it was listed. LinkToOther is a link to
@@ -88,7 +88,8 @@ class HostDirectory {
   Kind kind_of(const char* host_name, unsigned char type) const;
   Kind link_kind(const char* host_name) const;
 
-  DIR* stream_;
+  int descriptor_;
+  bool listed_ = false;  // its entries have been read once: the next read starts over
   uid_t owner_ = 0;
 };
 

@@ -118,4 +118,24 @@ for end in '\r\n' '\n' '\r'; do
   done
 done
 
+
+## A name that the listing ends with bytes of code 0, as a listing padded to
+## fixed-length records has, is not the name of the file without them, long
+## name or 8.3 name: it is not on disk, and the file is not in the listing;
+## a longer name beside them leaves room for such names in the catalogue.
+rm -rf "$board"
+mkdir -p "$board/area"
+files "$board/area" setup-program.exe PADDED.ZIP the-longest-name-of-this-area.txt
+{
+  printf 'setup-program.exe\0\0 the setup\r\nPADDED.ZIP\0 padded\r\n'
+  printf 'the-longest-name-of-this-area.txt listed\r\n'
+} >"$board/area/FILES.BBS"
+printf 'area\n' >"$board/areas.txt"
+for program in "$DLAUDIT" "$DLAUDITM"; do
+  audit "$program" 'F\n' --areas "$board/areas.txt"
+  expect_status 0
+  expect_report "setup-program.exe??  IN AREA 1 NOT FOUND ON DISK" "PADDED.ZIP?  IN AREA 1 NOT FOUND ON DISK" \
+    "PADDED   ZIP  IN AREA 1 NOT FOUND IN LISTING" "setup-program.exe  IN AREA 1 NOT FOUND IN LISTING"
+done
+
 finish
