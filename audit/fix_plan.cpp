@@ -145,9 +145,12 @@ void FixPlan::finding(const Finding& finding, const TextValue& line) {
   switch (finding.kind) {
     case FindingKind::NotFoundOnDisk:
     case FindingKind::DuplicatedInDir:
-      findings_.push_back({finding, line, static_cast<int>(checks_.size()) - 1});
+      findings_.push_back({finding.kind, finding.key, TextValue(), finding.line, line,
+                           static_cast<int>(checks_.size()) - 1});
       break;
-    case FindingKind::NotFoundInDir: findings_.push_back({finding, line, -1}); break;
+    case FindingKind::NotFoundInDir:
+      findings_.push_back({finding.kind, finding.key, finding.drive, 0, line, -1});
+      break;
     default: break;
   }
 }
@@ -163,15 +166,65 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     written.left_out.push_back(line + ": " + why);
   };
 
-  // The listings, each file once: a later check of a file checked before
-  // reads its lines again, and is no listing of its own.
-  std::vector<Listing> listings;
-  std::vector<int> listing_of_check(checks_.size(), -1);
-  std::vector<bool> second_check(checks_.size(), false);
+  std::map<TextValue, std::vector<const Recorded*>> unlisted;
+  for (const Recorded& recorded : findings_) {
+    if (recorded.kind == FindingKind::NotFoundInDir) unlisted[recorded.key].push_back(&recorded);
+  }
+  // The findings of each check, in the order found.
+  std::vector<std::vector<const Recorded*>> found_in(checks_.size());
+  for (const Recorded& recorded : findings_) {
+    if (recorded.check >= 0) found_in[static_cast<std::size_t>(recorded.check)].push_back(&recorded);
+  }
+
+  // The listings, each file once, read and planned one at a time so that the
+  // plan holds no more than one listing's lines: a later check of a file
+  // checked before reads its lines again, and is no listing of its own. The
+  // upload listing alone is kept, for the lines the end adds to it.
+  struct Seen {
+    TextValue name;
+    std::string identity;
+  };
+  std::vector<Seen> seen;
+  std::vector<std::string> diffs;                     // by listing, in the order first checked
+  std::vector<std::vector<std::string>> late_notes;  // by listing: what it cannot take
+  const TextValue upload_name =
+      upload_drive_.empty() ? TextValue() : normal_name(upload_drive_ + ":DIR99");
+  std::optional<Listing> upload;
+  std::size_t upload_index = 0;
+  bool upload_checked = false;
   TextValue lines_unread;  // a listing whose lone LFs were read as characters
+  std::set<TextValue> named_by_plan;  // keys that a line the plan makes names
+
+  // The changes of a listing planned, as its diff; or, when they would not
+  // give the lines meant, why not for each finding they mend.
+  auto finish = [&](const Listing& listing, std::size_t index) {
+    if (!listing.left_alone.empty()) return;
+    bool make_cr_lf = listing.text.line_ends == ListingLineEnds::LoneLineFeed;
+    if (!make_cr_lf && listing.edits.empty() && listing.added.empty()) return;
+    std::vector<ByteChange> changes = changes_of(listing, lone);
+    if (!reads_as_meant(listing, changes, lone)) {
+      std::set<std::string> told;
+      for (const ByteChange& change : changes) {
+        for (const std::string& reason : change.reasons) {
+          if (told.insert(reason).second) {
+            late_notes[index].push_back(reason + ": the plan cannot change " + listing.name +
+                                        " line by line");
+          }
+        }
+      }
+      return;
+    }
+    diffs[index] = unified_diff(listing.file->path, listing.text.bytes, changes);
+  };
+
   for (std::size_t i = 0; i < checks_.size(); ++i) {
     const Check& check = checks_[i];
-    if (!check.ended || check.result != ListingResult::Checked) continue;
+    if (!check.ended || check.result != ListingResult::Checked) {
+      for (const Recorded* recorded : found_in[i]) {
+        leave_out(recorded->line, "its listing was not read to its end");
+      }
+      continue;
+    }
     const TextValue name = normal_name(check.name);
     if (check.line_ends == ListingLineEnds::LoneLineFeed && lone == LoneLineFeed::InLine &&
         lines_unread.empty()) {
@@ -181,101 +234,61 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     listing.name = name;
     std::string reason;
     listing.file = board.listing(name, reason);
-    for (std::size_t earlier = 0; earlier < listings.size(); ++earlier) {
-      const Listing& other = listings[earlier];
+    const Seen* earlier = nullptr;
+    for (const Seen& other : seen) {
       bool same = other.name == name ||
-                  (listing.file && other.file && other.file->identity == listing.file->identity);
-      if (same) {
-        listing_of_check[i] = static_cast<int>(earlier);
-        second_check[i] = true;
-      }
+                  (listing.file && !other.identity.empty() && other.identity == listing.file->identity);
+      if (same) earlier = &other;
     }
-    if (second_check[i]) continue;
+    if (earlier != nullptr) {
+      for (const Recorded* recorded : found_in[i]) {
+        leave_out(recorded->line, "found in a second check of " + earlier->name + " in this run");
+      }
+      continue;
+    }
+    const std::size_t index = seen.size();
+    seen.push_back({name, listing.file ? listing.file->identity : std::string()});
+    diffs.emplace_back();
+    late_notes.emplace_back();
     if (!listing.file) {
       listing.left_alone = reason;
     } else {
-      listing.text = read_listing_text(listing.file->bytes, lone);
+      listing.text = read_listing_text(std::move(listing.file->bytes), lone);
+      listing.file->bytes.clear();
       if (listing.text.line_ends != check.line_ends) {
         listing.left_alone = name + " has changed since it was checked";
       }
     }
-    listing_of_check[i] = static_cast<int>(listings.size());
-    listings.push_back(std::move(listing));
-  }
-
-  // A naming line that no longer gives the key it gave is a listing changed.
-  for (const Recorded& recorded : findings_) {
-    if (recorded.check < 0 || second_check[static_cast<std::size_t>(recorded.check)]) continue;
-    if (listing_of_check[static_cast<std::size_t>(recorded.check)] < 0) continue;
-    Listing& listing = listings[static_cast<std::size_t>(listing_of_check[recorded.check])];
-    if (!listing.left_alone.empty()) continue;
-    const int line = recorded.finding.line;
-    bool same =
-        line >= 2 && static_cast<std::size_t>(line) <= listing.text.lines.size() &&
-        names_a_file(listing.text.lines[static_cast<std::size_t>(line) - 1].text) &&
-        key_of(listing.text.lines[static_cast<std::size_t>(line) - 1].text) == recorded.finding.key;
-    if (!same) listing.left_alone = listing.name + " has changed since it was checked";
-  }
-
-  std::map<TextValue, std::vector<const Recorded*>> unlisted;
-  for (const Recorded& recorded : findings_) {
-    if (recorded.finding.kind == FindingKind::NotFoundInDir) {
-      unlisted[recorded.finding.key].push_back(&recorded);
-    }
-  }
-
-  // Where the lines for files that no listing names go.
-  Listing* upload = nullptr;
-  std::string no_upload;
-  if (upload_drive_.empty()) {
-    no_upload = "no upload drive was given";
-  } else if (!lines_unread.empty()) {
-    no_upload = unread_lines(lines_unread);
-  } else {
-    const TextValue name = normal_name(upload_drive_ + ":DIR99");
-    for (Listing& listing : listings) {
-      if (listing.name == name) upload = &listing;
-    }
-    if (upload == nullptr) {
-      no_upload = name + " could not be opened";
-    } else if (!upload->left_alone.empty()) {
-      no_upload = upload->left_alone;
-      upload = nullptr;
-    } else if (upload->text.lines.empty()) {
-      no_upload = name + " holds no lines, not even its header";
-      upload = nullptr;
-    }
-  }
-
-  // What each finding asks of its listing, in the order found. A key that the
-  // plan makes a listing name is in no other line it adds.
-  std::set<TextValue> named_by_plan;
-  for (const Recorded& recorded : findings_) {
-    const Finding& finding = recorded.finding;
-    if (recorded.check >= 0) {
-      const std::size_t check = static_cast<std::size_t>(recorded.check);
-      if (listing_of_check[check] < 0) {
-        leave_out(recorded.line, "its listing was not read to its end");
-        continue;
+    // A naming line that no longer gives the key it gave is a listing changed.
+    if (listing.left_alone.empty()) {
+      for (const Recorded* recorded : found_in[i]) {
+        const int line = recorded->line_number;
+        bool same = line >= 2 && static_cast<std::size_t>(line) <= listing.text.lines.size() &&
+                    names_a_file(listing.text.lines[static_cast<std::size_t>(line) - 1].text) &&
+                    key_of(listing.text.lines[static_cast<std::size_t>(line) - 1].text) ==
+                        recorded->key;
+        if (!same) {
+          listing.left_alone = listing.name + " has changed since it was checked";
+          break;
+        }
       }
-      Listing& listing = listings[static_cast<std::size_t>(listing_of_check[check])];
-      if (second_check[check]) {
-        leave_out(recorded.line, "found in a second check of " + listing.name + " in this run");
-        continue;
-      }
+    }
+    // What each finding asks of the listing, in the order found. A key that
+    // the plan makes a listing name is in no other line it adds.
+    for (const Recorded* recorded : found_in[i]) {
       if (!listing.left_alone.empty()) {
-        leave_out(recorded.line, listing.left_alone);
+        leave_out(recorded->line, listing.left_alone);
         continue;
       }
-      if (checks_[check].line_ends == ListingLineEnds::LoneLineFeed &&
-          lone == LoneLineFeed::InLine) {
-        leave_out(recorded.line, unread_lines(listing.name));
+      if (check.line_ends == ListingLineEnds::LoneLineFeed && lone == LoneLineFeed::InLine) {
+        leave_out(recorded->line, unread_lines(listing.name));
         continue;
       }
-      LineEdit& edit = listing.edits[finding.line];
-      edit.reasons.push_back(recorded.line);
-      const TextValue& text = listing.text.lines[static_cast<std::size_t>(finding.line) - 1].text;
-      if (finding.kind == FindingKind::NotFoundOnDisk && text.size() < kNameColumns) {
+      LineEdit& edit = listing.edits[recorded->line_number];
+      edit.reasons.push_back(recorded->line);
+      const TextValue& text =
+          listing.text.lines[static_cast<std::size_t>(recorded->line_number) - 1].text;
+      if (recorded->kind == FindingKind::NotFoundOnDisk && text.size() < kNameColumns) {
         const TextValue filled = key_of(text + std::string(kNameColumns - text.size(), ' '));
         auto files = unlisted.find(filled);
         if (files != unlisted.end() && named_by_plan.count(filled) == 0 &&
@@ -285,45 +298,59 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
           named_by_plan.insert(filled);
         }
       }
+    }
+    if (name == upload_name) {
+      upload_checked = true;
+      upload_index = index;
+      upload = std::move(listing);
       continue;
     }
-    if (named_by_plan.count(finding.key) != 0) continue;  // a line filled names it
-    int entries = board.entries_with_key(finding.key);
+    finish(listing, index);
+  }
+
+  // Where the lines for files that no listing names go.
+  std::string no_upload;
+  if (upload_drive_.empty()) {
+    no_upload = "no upload drive was given";
+  } else if (!lines_unread.empty()) {
+    no_upload = unread_lines(lines_unread);
+  } else if (!upload_checked) {
+    no_upload = upload_name + " could not be opened";
+  } else if (!upload->left_alone.empty()) {
+    no_upload = upload->left_alone;
+  } else if (upload->text.lines.empty()) {
+    no_upload = upload_name + " holds no lines, not even its header";
+  }
+  const bool can_add = no_upload.empty();
+  const NameForm upload_form = can_add ? usual_name_form(upload->text) : NameForm::Dotted;
+
+  for (const Recorded& recorded : findings_) {
+    if (recorded.kind != FindingKind::NotFoundInDir) continue;
+    if (named_by_plan.count(recorded.key) != 0) continue;  // a line filled names it
+    int entries = board.entries_with_key(recorded.key);
     if (entries > 1) {
       leave_out(recorded.line,
                 "the key is on more than one searched drive, and one listing line names them all");
     } else if (entries == 0) {
       leave_out(recorded.line, "the file is no longer on its drive");
-    } else if (upload == nullptr) {
+    } else if (!can_add) {
       leave_out(recorded.line, no_upload);
     } else {
-      PlanFile file = board.file(finding.drive, finding.key);
-      upload->added.push_back(listing_entry(finding.key, usual_name_form(upload->text), file.size,
-                                            file.date,
-                                            descriptions.first_line(finding.drive, finding.key)));
+      PlanFile file = board.file(recorded.drive, recorded.key);
+      // An empty file is no archive, and has no description to read.
+      TextValue description =
+          file.size == 0 ? TextValue() : descriptions.first_line(recorded.drive, recorded.key);
+      upload->added.push_back(
+          listing_entry(recorded.key, upload_form, file.size, file.date, description));
       upload->added_reasons.push_back(recorded.line);
-      named_by_plan.insert(finding.key);
+      named_by_plan.insert(recorded.key);
     }
   }
+  if (upload_checked) finish(*upload, upload_index);
 
-  // Each listing changed, in the order first checked.
-  for (const Listing& listing : listings) {
-    if (!listing.left_alone.empty()) continue;
-    bool make_cr_lf = listing.text.line_ends == ListingLineEnds::LoneLineFeed;
-    if (!make_cr_lf && listing.edits.empty() && listing.added.empty()) continue;
-    std::vector<ByteChange> changes = changes_of(listing, lone);
-    if (!reads_as_meant(listing, changes, lone)) {
-      std::set<std::string> told;
-      for (const ByteChange& change : changes) {
-        for (const std::string& reason : change.reasons) {
-          if (told.insert(reason).second) {
-            leave_out(reason, "the plan cannot change " + listing.name + " line by line");
-          }
-        }
-      }
-      continue;
-    }
-    written.diff += unified_diff(listing.file->path, listing.text.bytes, changes);
+  for (std::size_t index = 0; index < diffs.size(); ++index) {
+    for (std::string& note : late_notes[index]) written.left_out.push_back(std::move(note));
+    written.diff += diffs[index];
   }
   return written;
 }

@@ -106,9 +106,14 @@ class FixPlan {
     ListingResult result = ListingResult::Checked;
     ListingLineEnds line_ends = ListingLineEnds::CarriageReturn;
   };
+  // What the plan keeps of a finding: no more than it reads, since a board
+  // may have thousands.
   struct Recorded {
-    Finding finding;
-    TextValue line;
+    FindingKind kind = FindingKind::NotFoundOnDisk;
+    TextValue key;
+    TextValue drive;       // NOT FOUND IN DIR
+    int line_number = 0;   // in its listing, from 1
+    TextValue line;        // the report line
     int check = -1;  // the listing's check, from 0; -1 for NOT FOUND IN DIR
   };
 

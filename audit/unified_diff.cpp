@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <set>
 #include <utility>
 
 namespace dl {
@@ -183,6 +184,7 @@ std::string unified_diff(const std::string& path, std::string_view old_bytes,
     const std::size_t last = std::min(lines.count(), blocks[end - 1].last + kContext);
     std::string body;
     std::vector<std::string> reasons;
+    std::set<std::string> told;  // a hunk may mend thousands of findings
     std::size_t new_count = 0;
     std::size_t line = first;
     for (std::size_t b = next; b < end; ++b) {
@@ -195,9 +197,7 @@ std::string unified_diff(const std::string& path, std::string_view old_bytes,
       }
       for (const std::string& reason : block.reasons) {
         std::string shown = shown_reason(reason);
-        if (std::find(reasons.begin(), reasons.end(), shown) == reasons.end()) {
-          reasons.push_back(std::move(shown));
-        }
+        if (told.insert(shown).second) reasons.push_back(std::move(shown));
       }
     }
     for (; line < last; ++line, ++new_count) add_line(body, ' ', lines.line(line));
