@@ -173,7 +173,8 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
   // The findings of each check, in the order found.
   std::vector<std::vector<const Recorded*>> found_in(checks_.size());
   for (const Recorded& recorded : findings_) {
-    if (recorded.check >= 0) found_in[static_cast<std::size_t>(recorded.check)].push_back(&recorded);
+    if (recorded.check >= 0)
+      found_in[static_cast<std::size_t>(recorded.check)].push_back(&recorded);
   }
 
   // The listings, each file once, read and planned one at a time so that the
@@ -185,14 +186,14 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     std::string identity;
   };
   std::vector<Seen> seen;
-  std::vector<std::string> diffs;                     // by listing, in the order first checked
+  std::vector<std::string> diffs;                    // by listing, in the order first checked
   std::vector<std::vector<std::string>> late_notes;  // by listing: what it cannot take
   const TextValue upload_name =
       upload_drive_.empty() ? TextValue() : normal_name(upload_drive_ + ":DIR99");
   std::optional<Listing> upload;
   std::size_t upload_index = 0;
   bool upload_checked = false;
-  TextValue lines_unread;  // a listing whose lone LFs were read as characters
+  TextValue lines_unread;             // a listing whose lone LFs were read as characters
   std::set<TextValue> named_by_plan;  // keys that a line the plan makes names
 
   // The changes of a listing planned, as its diff; or, when they would not
@@ -236,8 +237,8 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     listing.file = board.listing(name, reason);
     const Seen* earlier = nullptr;
     for (const Seen& other : seen) {
-      bool same = other.name == name ||
-                  (listing.file && !other.identity.empty() && other.identity == listing.file->identity);
+      bool same = other.name == name || (listing.file && !other.identity.empty() &&
+                                         other.identity == listing.file->identity);
       if (same) earlier = &other;
     }
     if (earlier != nullptr) {
@@ -263,10 +264,10 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     if (listing.left_alone.empty()) {
       for (const Recorded* recorded : found_in[i]) {
         const int line = recorded->line_number;
-        bool same = line >= 2 && static_cast<std::size_t>(line) <= listing.text.lines.size() &&
-                    names_a_file(listing.text.lines[static_cast<std::size_t>(line) - 1].text) &&
-                    key_of(listing.text.lines[static_cast<std::size_t>(line) - 1].text) ==
-                        recorded->key;
+        bool same =
+            line >= 2 && static_cast<std::size_t>(line) <= listing.text.lines.size() &&
+            names_a_file(listing.text.lines[static_cast<std::size_t>(line) - 1].text) &&
+            key_of(listing.text.lines[static_cast<std::size_t>(line) - 1].text) == recorded->key;
         if (!same) {
           listing.left_alone = listing.name + " has changed since it was checked";
           break;

@@ -111,10 +111,10 @@ class FixPlan {
   struct Recorded {
     FindingKind kind = FindingKind::NotFoundOnDisk;
     TextValue key;
-    TextValue drive;       // NOT FOUND IN DIR
-    int line_number = 0;   // in its listing, from 1
-    TextValue line;        // the report line
-    int check = -1;  // the listing's check, from 0; -1 for NOT FOUND IN DIR
+    TextValue drive;      // NOT FOUND IN DIR
+    int line_number = 0;  // in its listing, from 1
+    TextValue line;       // the report line
+    int check = -1;       // the listing's check, from 0; -1 for NOT FOUND IN DIR
   };
 
   FixPlanSettings settings_;

@@ -77,9 +77,9 @@ std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_na
   }
   // The scan listed a searched drive once already; listing it again for each
   // of its listings made the plan cost a drive's listing per listing.
-  const std::optional<std::string> host_name =
-      scanned_.scanned(letter) ? scanned_.host_name(letter, resolved.dos_name)
-                               : host_name_of(disk_, letter, resolved.dos_name);
+  const std::optional<std::string> host_name = scanned_.scanned(letter)
+                                                   ? scanned_.host_name(letter, resolved.dos_name)
+                                                   : host_name_of(disk_, letter, resolved.dos_name);
   std::optional<std::string> bytes;
   if (host_name) bytes = read_whole(disk_, letter, resolved.dos_name);
   if (!bytes) {
