@@ -1,13 +1,18 @@
 #include "audit/fix_plan_board.h"
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+
+#include "audit/archive_reader.h"
 
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "host/disk/disk.h"
 #include "host/disk/fat/image_location.h"
+#include "host/disk/named_file.h"
 #include "scan/file_key.h"
 #include "scan/scanned_drives.h"
 #include "services/file_name.h"
@@ -51,6 +56,17 @@ std::optional<std::string> host_name_of(host::Disk& disk, char letter,
   return std::nullopt;
 }
 
+// `path` relative to the directory the run started in, `start`; none when it
+// lies outside it, where patch -p0 cannot reach.
+std::optional<std::string> path_below(const std::string& start, const fs::path& path) {
+  std::error_code error;
+  const fs::path from = fs::weakly_canonical(start, error);
+  const fs::path file = error ? fs::path() : fs::weakly_canonical(fs::path(start) / path, error);
+  const fs::path relative = error ? fs::path() : file.lexically_relative(from);
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  return relative.string();
+}
+
 }  // namespace
 
 DiskFixPlanBoard::DiskFixPlanBoard(host::Disk& disk, const host::DriveMap& drives,
@@ -87,17 +103,14 @@ std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_na
     return std::nullopt;
   }
   const fs::path mapped = fs::path(directory) / *host_name;
-  std::error_code error;
-  const fs::path start = fs::weakly_canonical(start_directory_, error);
-  const fs::path file =
-      error ? fs::path() : fs::weakly_canonical(fs::path(start_directory_) / mapped, error);
-  const fs::path relative = error ? fs::path() : file.lexically_relative(start);
-  if (relative.empty() || *relative.begin() == "..") {
+  const std::optional<std::string> relative = path_below(start_directory_, mapped);
+  if (!relative) {
     reason = listing_name + " (" + mapped.string() +
              ") is outside the directory the run started in, which patch -p0 cannot reach";
     return std::nullopt;
   }
-  return PlanListing{relative.string(), file.string(), std::move(*bytes)};
+  // Two names of one file are one listing.
+  return PlanListing{*relative, *relative, std::move(*bytes)};
 }
 
 int DiskFixPlanBoard::entries_with_key(const TextValue& key) {
@@ -125,6 +138,68 @@ PlanFile DiskFixPlanBoard::file(const TextValue& drive, const TextValue& key) {
   } catch (const Failure&) {
   }
   return found;
+}
+
+}  // namespace dl
+
+namespace dl {
+
+DiskAreaPlanBoard::DiskAreaPlanBoard(host::Disk& disk, std::string start_directory)
+    : disk_(disk), start_directory_(std::move(start_directory)) {}
+
+std::optional<AreaPlanListing> DiskAreaPlanBoard::listing(const std::string& path,
+                                                          std::string& reason) {
+  const std::optional<std::string> relative = path_below(start_directory_, path);
+  if (!relative) {
+    reason = path + " is outside the directory the run started in, which patch -p0 cannot reach";
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<std::string> bytes = host::read_named_file(path, error);
+  if (!bytes) {
+    reason = path + " can no longer be read: " + error;
+    return std::nullopt;
+  }
+  return AreaPlanListing{*relative, std::move(*bytes)};
+}
+
+std::optional<AreaPlanFile> DiskAreaPlanBoard::file(const std::string& directory,
+                                                    const std::string& host_name) {
+  if (directory.empty()) return std::nullopt;
+  try {
+    std::unique_ptr<host::AreaDirectory> area = disk_.open_area_directory(directory);
+    std::unique_ptr<host::BlockFile> file = area ? area->open(host_name) : nullptr;
+    if (file == nullptr) return std::nullopt;
+    AreaPlanFile found;
+    found.size = file->size();
+    std::error_code error;
+    const fs::file_time_type written = fs::last_write_time(fs::path(directory) / host_name, error);
+    if (!error) {
+      const std::time_t seconds = std::chrono::system_clock::to_time_t(
+          std::chrono::file_clock::to_sys(written));
+      std::tm local{};
+      if (::localtime_r(&seconds, &local) != nullptr) {
+        found.year = local.tm_year + 1900;
+        found.month = local.tm_mon + 1;
+        found.day = local.tm_mday;
+        found.hour = local.tm_hour;
+        found.minute = local.tm_min;
+      }
+    }
+    // An empty file is no archive, and has no description to read.
+    if (found.size > 0) {
+      ArchiveReader reader;
+      ArchiveTest test = reader.read(*file, ArchiveReading::ToDescription);
+      if (test.description && !test.description->lines.empty()) {
+        found.description = test.description->lines.front();
+      }
+    }
+    file->close();
+    return found;
+  } catch (const Failure& failure) {
+    if (failure.code == kOutOfMemory) throw;
+    return std::nullopt;
+  }
 }
 
 }  // namespace dl

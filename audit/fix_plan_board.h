@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "audit/area_fix_plan.h"
 #include "audit/fix_plan.h"
 #include "host/disk/drive_map.h"
 
@@ -46,6 +47,24 @@ class DiskFixPlanBoard : public FixPlanBoard {
   std::string start_directory_;
   TextValue drive_list_;
   const ScannedDrives& scanned_;
+};
+
+// The areas as the plan of --areas sees them (area_fix_plan.h): a listing may
+// be in the plan by the same rule as a drive's listing, named by its path
+// relative to the directory the run started in; a file's date and time are
+// its modification time in local time, and its description the first line of
+// the FILE_ID.DIZ of an archive.
+class DiskAreaPlanBoard : public AreaPlanBoard {
+ public:
+  DiskAreaPlanBoard(host::Disk& disk, std::string start_directory);
+
+  std::optional<AreaPlanListing> listing(const std::string& path, std::string& reason) override;
+  std::optional<AreaPlanFile> file(const std::string& directory,
+                                   const std::string& host_name) override;
+
+ private:
+  host::Disk& disk_;
+  std::string start_directory_;
 };
 
 }  // namespace dl

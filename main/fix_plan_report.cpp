@@ -53,6 +53,7 @@ FixPlanReport::FixPlanReport(std::unique_ptr<host::ReplacingFile> file, FixPlanS
                              DescriptionSource& descriptions, std::string start_directory)
     : file_(std::move(file)),
       plan_(settings),
+      area_plan_(settings.fold_case),
       disk_(disk),
       drives_(drives),
       descriptions_(descriptions),
@@ -80,8 +81,18 @@ void FixPlanReport::listing_ended(ListingResult result, ListingLineEnds line_end
   plan_.listing_ended(result, line_ends);
 }
 
+void FixPlanReport::area_ended(const AreaCheck& area) {
+  areas_ = true;
+  area_plan_.area_ended(area);
+}
+
 void FixPlanReport::finding(const Finding& finding, const TextValue& line) {
-  plan_.finding(finding, line);
+  if (finding.area != 0) {
+    areas_ = true;
+    area_plan_.finding(finding, line);
+  } else {
+    plan_.finding(finding, line);
+  }
 }
 
 void FixPlanReport::ended(const ProgramEnd& end, int exit_status) {
@@ -92,12 +103,23 @@ void FixPlanReport::ended(const ProgramEnd& end, int exit_status) {
     return;
   }
   try {
-    DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_, *scanned_);
-    FixPlan::Written written = plan_.write(board, descriptions_);
-    for (const std::string& left_out : written.left_out) {
+    std::string diff;
+    std::vector<std::string> left_outs;
+    if (areas_) {
+      DiskAreaPlanBoard board(disk_, start_directory_);
+      AreaFixPlan::Written written = area_plan_.write(board);
+      diff = std::move(written.diff);
+      left_outs = std::move(written.left_out);
+    } else {
+      DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_, *scanned_);
+      FixPlan::Written written = plan_.write(board, descriptions_);
+      diff = std::move(written.diff);
+      left_outs = std::move(written.left_out);
+    }
+    for (const std::string& left_out : left_outs) {
       notes_.push_back(one_line("not mended: " + left_out));
     }
-    const std::string_view pieces[] = {written.diff};
+    const std::string_view pieces[] = {diff};
     int error = 0;
     {
       // A signal now would leave the temporary file half written and kept.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/area_fix_plan.h"
 #include "audit/fix_plan.h"
 #include "audit/run_events.h"
 #include "host/disk/drive_map.h"
@@ -43,6 +44,7 @@ class FixPlanReport : public RunListener {
   void scanned(int count, const ScannedDrives& drives) override;
   void listing_begun(const TextValue& listing_name) override;
   void listing_ended(ListingResult result, ListingLineEnds line_ends) override;
+  void area_ended(const AreaCheck& area) override;
   void finding(const Finding& finding, const TextValue& line) override;
   // Makes the plan and puts it in place, after a finished audit.
   void ended(const ProgramEnd& end, int exit_status) override;
@@ -64,6 +66,8 @@ class FixPlanReport : public RunListener {
 
   std::unique_ptr<host::ReplacingFile> file_;
   FixPlan plan_;
+  AreaFixPlan area_plan_;  // --areas
+  bool areas_ = false;     // an area was checked: the run is one of --areas
   host::Disk& disk_;
   host::DriveMap drives_;
   DescriptionSource& descriptions_;
