@@ -57,8 +57,7 @@ Split split_lines(std::string_view bytes) {
 
 // The line as the audit reads it: no more than its first kLongestLine bytes.
 std::string_view text_of(std::string_view bytes, const Line& line) {
-  return bytes.substr(line.start,
-                      std::min(line.text_end - line.start, ListingLines::kLongestLine));
+  return bytes.substr(line.start, std::min(line.text_end - line.start, ListingLines::kLongestLine));
 }
 
 bool is_continuation(std::string_view text, ListingFormat format) {
@@ -158,8 +157,7 @@ std::optional<std::pair<std::size_t, std::size_t>> size_column(std::string_view 
 // The size column with `size` in place of what it gives, as it was written:
 // with commas if it had them, pcb's right-aligned to the same column.
 std::optional<std::string> resized(std::string_view text, ListingFormat format,
-                                   std::pair<std::size_t, std::size_t> column,
-                                   std::uint64_t size) {
+                                   std::pair<std::size_t, std::size_t> column, std::uint64_t size) {
   std::string_view old = text.substr(column.first, column.second - column.first);
   std::string digits = digits_of(size, old.find(',') != std::string_view::npos);
   std::string line(text.substr(0, column.first));
@@ -247,8 +245,8 @@ AreaFixPlan::Written AreaFixPlan::write(AreaPlanBoard& board) const {
     for (const Recorded& recorded : area.findings) {
       if (recorded.kind == FindingKind::NotFoundInDir) continue;
       const int number_of_line = recorded.line_number;
-      bool same = number_of_line >= 1 &&
-                  static_cast<std::size_t>(number_of_line) <= split.lines.size();
+      bool same =
+          number_of_line >= 1 && static_cast<std::size_t>(number_of_line) <= split.lines.size();
       if (same) {
         LineReading read = read_listing_line(
             text_of(bytes, split.lines[static_cast<std::size_t>(number_of_line) - 1]), format);

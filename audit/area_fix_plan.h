@@ -57,7 +57,7 @@ namespace dl {
 struct AreaPlanFile {
   std::uint64_t size = 0;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;  // local time; year 0 when not known
-  std::string description{};                                // a first line; "" for none
+  std::string description{};                               // a first line; "" for none
 };
 
 // An area listing as the plan changes it.
@@ -72,8 +72,7 @@ class AreaPlanBoard {
   virtual ~AreaPlanBoard() = default;
   // The listing at host path `path`; none, with why in `reason`, when the plan
   // cannot change it.
-  virtual std::optional<AreaPlanListing> listing(const std::string& path,
-                                                 std::string& reason) = 0;
+  virtual std::optional<AreaPlanListing> listing(const std::string& path, std::string& reason) = 0;
   // The file `host_name` of the area directory `directory`; none when it is gone.
   virtual std::optional<AreaPlanFile> file(const std::string& directory,
                                            const std::string& host_name) = 0;
@@ -99,9 +98,9 @@ class AreaFixPlan {
   struct Recorded {
     FindingKind kind = FindingKind::NotFoundOnDisk;
     TextValue key;
-    std::string host_name;  // NOT FOUND IN LISTING
-    int line_number = 0;    // the entry's first line, from 1
-    int earlier_area = 0;   // DUPLICATED
+    std::string host_name;        // NOT FOUND IN LISTING
+    int line_number = 0;          // the entry's first line, from 1
+    int earlier_area = 0;         // DUPLICATED
     std::uint64_t disk_size = 0;  // SIZE DIFFERS
     TextValue line;               // the report line
     int order = 0;                // among the plan's findings, from 0

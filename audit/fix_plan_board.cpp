@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "audit/archive_reader.h"
-
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "host/disk/disk.h"
@@ -175,8 +174,8 @@ std::optional<AreaPlanFile> DiskAreaPlanBoard::file(const std::string& directory
     std::error_code error;
     const fs::file_time_type written = fs::last_write_time(fs::path(directory) / host_name, error);
     if (!error) {
-      const std::time_t seconds = std::chrono::system_clock::to_time_t(
-          std::chrono::file_clock::to_sys(written));
+      const std::time_t seconds =
+          std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
       std::tm local{};
       if (::localtime_r(&seconds, &local) != nullptr) {
         found.year = local.tm_year + 1900;
