@@ -375,10 +375,7 @@ AreaFixPlan::Written AreaFixPlan::write(AreaPlanBoard& board) const {
       if (read.role == LineRole::Entry) meant.push_back(read.name);
     }
     for (const std::string& name : added_names) meant.push_back(name);
-    std::string changed_bytes = bytes;
-    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
-      changed_bytes.replace(change->start, change->end - change->start, change->bytes);
-    }
+    const std::string changed_bytes = with_changes(bytes, changes);
     const Split changed = split_lines(changed_bytes);
     std::vector<std::string> read_back;
     for (const Line& line : changed.lines) {

@@ -1,6 +1,7 @@
 #include "audit/fix_plan.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -90,38 +91,44 @@ std::vector<ByteChange> changes_of(const Listing& listing, LoneLineFeed lone) {
 }
 
 // Whether the listing with the changes made reads, as the audit reads
-// listings, as exactly the lines the plan means.
+// listings, as exactly the lines the plan means. Read line by line, against
+// the lines meant one at a time: a listing is not held twice.
 bool reads_as_meant(const Listing& listing, const std::vector<ByteChange>& changes,
                     LoneLineFeed lone) {
   const bool made_cr_lf = listing.text.line_ends == ListingLineEnds::LoneLineFeed;
   // Lines whose lone LFs were read as characters are meant as --unix-lines
   // reads them.
-  const ListingText base = made_cr_lf && lone == LoneLineFeed::InLine
-                               ? read_listing_text(listing.text.bytes, LoneLineFeed::EndsLine)
-                               : listing.text;
-  std::vector<TextValue> meant;
-  for (std::size_t i = 0; i < base.lines.size(); ++i) {
-    auto edit = listing.edits.find(static_cast<int>(i) + 1);
-    TextValue line = base.lines[i].text;
-    if (edit != listing.edits.end()) {
-      if (edit->second.change == LineChange::Remove) continue;
-      line.append(kNameColumns - line.size(), ' ');
+  std::optional<ListingText> reread;
+  if (made_cr_lf && lone == LoneLineFeed::InLine) {
+    reread = read_listing_text(listing.text.bytes, LoneLineFeed::EndsLine);
+  }
+  const ListingText& base = reread ? *reread : listing.text;
+  std::size_t next_base = 0;
+  std::size_t next_added = 0;
+  TextValue meant;
+  // The next line meant, into `meant`; false after the last.
+  auto next_meant = [&]() {
+    for (; next_base < base.lines.size(); ++next_base) {
+      auto edit = listing.edits.find(static_cast<int>(next_base) + 1);
+      if (edit != listing.edits.end() && edit->second.change == LineChange::Remove) continue;
+      meant = base.lines[next_base].text;
+      if (edit != listing.edits.end()) meant.append(kNameColumns - meant.size(), ' ');
+      ++next_base;
+      return true;
     }
-    meant.push_back(std::move(line));
-  }
-  for (const TextValue& line : listing.added) meant.push_back(line);
+    if (next_added == listing.added.size()) return false;
+    meant = listing.added[next_added++];
+    return true;
+  };
 
-  std::string bytes = listing.text.bytes;
-  for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
-    bytes.replace(change->start, change->end - change->start, change->bytes);
+  const std::string bytes = with_changes(listing.text.bytes, changes);
+  MemoryBytes source(bytes);
+  while (source.peek() >= 0) {
+    EndedLine read = read_ended_line(source, LoneLineFeed::InLine);
+    if (has_lone_line_feed(read)) return false;
+    if (!next_meant() || read.text != meant) return false;
   }
-  const ListingText changed = read_listing_text(std::move(bytes), LoneLineFeed::InLine);
-  if (changed.line_ends != ListingLineEnds::CarriageReturn) return false;
-  if (changed.lines.size() != meant.size()) return false;
-  for (std::size_t i = 0; i < meant.size(); ++i) {
-    if (changed.lines[i].text != meant[i]) return false;
-  }
-  return true;
+  return !next_meant();
 }
 
 }  // namespace

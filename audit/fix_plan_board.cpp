@@ -1,5 +1,6 @@
 #include "audit/fix_plan_board.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -13,7 +14,6 @@
 #include "host/disk/fat/image_location.h"
 #include "host/disk/named_file.h"
 #include "scan/file_key.h"
-#include "scan/scanned_drives.h"
 #include "services/file_name.h"
 
 namespace dl {
@@ -44,9 +44,14 @@ std::optional<std::string> read_whole(host::Disk& disk, char letter, const std::
   }
 }
 
-std::optional<std::string> host_name_of(host::Disk& disk, char letter,
+// The host name of the drive's visible file `dos_name`: that name itself when
+// a regular file has it, as the drive looks first; else its one in another
+// case, from a listing of the drive.
+std::optional<std::string> host_name_of(host::Disk& disk, const std::string& directory, char letter,
                                         const std::string& dos_name) {
   try {
+    std::unique_ptr<host::AreaDirectory> place = disk.open_area_directory(directory);
+    if (place && place->size_of(dos_name)) return dos_name;
     for (const host::HostEntry& entry : disk.host_entries(letter)) {
       if (!entry.hidden && entry.dos_name == dos_name) return entry.host_name;
     }
@@ -69,13 +74,11 @@ std::optional<std::string> path_below(const std::string& start, const fs::path& 
 }  // namespace
 
 DiskFixPlanBoard::DiskFixPlanBoard(host::Disk& disk, const host::DriveMap& drives,
-                                   std::string start_directory, TextValue drive_list,
-                                   const ScannedDrives& scanned)
+                                   std::string start_directory, TextValue drive_list)
     : disk_(disk),
       drives_(drives),
       start_directory_(std::move(start_directory)),
-      drive_list_(std::move(drive_list)),
-      scanned_(scanned) {}
+      drive_list_(std::move(drive_list)) {}
 
 std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_name,
                                                      std::string& reason) {
@@ -90,11 +93,8 @@ std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_na
     reason = listing_name + " is in the disk image of drive " + letter + ": (" + directory + ")";
     return std::nullopt;
   }
-  // The scan listed a searched drive once already; listing it again for each
-  // of its listings made the plan cost a drive's listing per listing.
-  const std::optional<std::string> host_name = scanned_.scanned(letter)
-                                                   ? scanned_.host_name(letter, resolved.dos_name)
-                                                   : host_name_of(disk_, letter, resolved.dos_name);
+  const std::optional<std::string> host_name =
+      host_name_of(disk_, directory, letter, resolved.dos_name);
   std::optional<std::string> bytes;
   if (host_name) bytes = read_whole(disk_, letter, resolved.dos_name);
   if (!bytes) {
@@ -118,7 +118,17 @@ int DiskFixPlanBoard::entries_with_key(const TextValue& key) {
   int entries = 0;
   for (char typed : drive_list_) {
     const char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(typed)));
-    if (scanned_.host_name(letter, name)) ++entries;
+    auto listed = names_.find(letter);
+    if (listed == names_.end()) {
+      std::vector<std::string> names;
+      try {
+        names = disk_.list(letter);
+      } catch (const Failure&) {
+      }
+      std::sort(names.begin(), names.end());
+      listed = names_.emplace(letter, std::move(names)).first;
+    }
+    if (std::binary_search(listed->second.begin(), listed->second.end(), name)) ++entries;
   }
   return entries;
 }

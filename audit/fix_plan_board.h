@@ -12,10 +12,13 @@
 //   D=board.img                       D:DIR01 => none: "D:DIR01 is in the disk
 //                                     image of drive D: (board.img)"
 // Its identity is that path, so two drives mapped to one directory give one
-// listing. The files of the searched drives are what the scan saw of them.
+// listing. The files of the searched drives are what their directories hold
+// at the end of the run, each drive listed once when a key is asked for.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "audit/area_fix_plan.h"
 #include "audit/fix_plan.h"
@@ -27,15 +30,12 @@ namespace host {
 class Disk;
 }
 
-class ScannedDrives;
-
 class DiskFixPlanBoard : public FixPlanBoard {
  public:
   // `start_directory`: the working directory when the run started, absolute.
-  // `drive_list`: the reply to "ENTER ALL DRIVES TO SEARCH ", whose drives the
-  // scan saw as `scanned` holds them.
+  // `drive_list`: the reply to "ENTER ALL DRIVES TO SEARCH ".
   DiskFixPlanBoard(host::Disk& disk, const host::DriveMap& drives, std::string start_directory,
-                   TextValue drive_list, const ScannedDrives& scanned);
+                   TextValue drive_list);
 
   std::optional<PlanListing> listing(const TextValue& listing_name, std::string& reason) override;
   int entries_with_key(const TextValue& key) override;
@@ -46,7 +46,7 @@ class DiskFixPlanBoard : public FixPlanBoard {
   const host::DriveMap& drives_;
   std::string start_directory_;
   TextValue drive_list_;
-  const ScannedDrives& scanned_;
+  std::map<char, std::vector<std::string>> names_;  // a drive's visible files, in order
 };
 
 // The areas as the plan of --areas sees them (area_fix_plan.h): a listing may

@@ -168,6 +168,19 @@ std::string quoted_path(const std::string& path) {
 
 }  // namespace
 
+std::string with_changes(std::string_view old_bytes, const std::vector<ByteChange>& changes) {
+  std::string changed;
+  changed.reserve(old_bytes.size());
+  std::size_t at = 0;
+  for (const ByteChange& change : changes) {
+    changed.append(old_bytes.substr(at, change.start - at));
+    changed += change.bytes;
+    at = change.end;
+  }
+  changed.append(old_bytes.substr(at));
+  return changed;
+}
+
 std::string unified_diff(const std::string& path, std::string_view old_bytes,
                          const std::vector<ByteChange>& changes) {
   const Lines lines(old_bytes);

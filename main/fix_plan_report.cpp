@@ -111,7 +111,7 @@ void FixPlanReport::ended(const ProgramEnd& end, int exit_status) {
       diff = std::move(written.diff);
       left_outs = std::move(written.left_out);
     } else {
-      DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_, *scanned_);
+      DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_);
       FixPlan::Written written = plan_.write(board, descriptions_);
       diff = std::move(written.diff);
       left_outs = std::move(written.left_out);

@@ -42,6 +42,9 @@ class FixPlanReport : public RunListener {
 
   void answered(Answer answer, const TextValue& reply) override;
   void scanned(int count, const ScannedDrives& drives) override;
+  // The plan asks the disk at the end for the few files it needs: keeping a
+  // listing of every drive for it would cost more memory than the plan.
+  bool reads_drive_entries() const override { return false; }
   void listing_begun(const TextValue& listing_name) override;
   void listing_ended(ListingResult result, ListingLineEnds line_ends) override;
   void area_ended(const AreaCheck& area) override;
