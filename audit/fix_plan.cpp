@@ -73,7 +73,8 @@ std::vector<ByteChange> changes_of(const Listing& listing, LoneLineFeed lone) {
     }
     if (edit != listing.edits.end() && edit->second.change == LineChange::Fill) {
       changes.push_back({line.text_end, line.text_end,
-                         std::string(kNameColumns - line.text.size(), ' '), edit->second.reasons});
+                         std::string(kNameColumns - line_text(text, line).size(), ' '),
+                         edit->second.reasons});
     }
     if (make_cr_lf && line.ending == LineEnding::LineFeed) {
       changes.push_back({line.text_end, line.end, "\r\n", lone_reason});
@@ -111,7 +112,7 @@ bool reads_as_meant(const Listing& listing, const std::vector<ByteChange>& chang
     for (; next_base < base.lines.size(); ++next_base) {
       auto edit = listing.edits.find(static_cast<int>(next_base) + 1);
       if (edit != listing.edits.end() && edit->second.change == LineChange::Remove) continue;
-      meant = base.lines[next_base].text;
+      meant = line_text(base, base.lines[next_base]);
       if (edit != listing.edits.end()) meant.append(kNameColumns - meant.size(), ' ');
       ++next_base;
       return true;
@@ -132,6 +133,12 @@ bool reads_as_meant(const Listing& listing, const std::vector<ByteChange>& chang
 }
 
 }  // namespace
+
+std::string FixPlan::Written::diff() const {
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  return joined;
+}
 
 FixPlan::FixPlan(FixPlanSettings settings) : settings_(settings) {}
 
@@ -193,7 +200,9 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     std::string identity;
   };
   std::vector<Seen> seen;
-  std::vector<std::string> diffs;                    // by listing, in the order first checked
+  // The diffs in the order the listings were first checked: those after the
+  // upload listing wait for its diff, which the end makes.
+  std::vector<std::string> after_upload;
   std::vector<std::vector<std::string>> late_notes;  // by listing: what it cannot take
   const TextValue upload_name =
       upload_drive_.empty() ? TextValue() : normal_name(upload_drive_ + ":DIR99");
@@ -222,7 +231,8 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
       }
       return;
     }
-    diffs[index] = unified_diff(listing.file->path, listing.text.bytes, changes);
+    (upload_checked && index > upload_index ? after_upload : written.pieces)
+        .push_back(unified_diff(listing.file->path, listing.text.bytes, changes));
   };
 
   for (std::size_t i = 0; i < checks_.size(); ++i) {
@@ -256,7 +266,6 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     }
     const std::size_t index = seen.size();
     seen.push_back({name, listing.file ? listing.file->identity : std::string()});
-    diffs.emplace_back();
     late_notes.emplace_back();
     if (!listing.file) {
       listing.left_alone = reason;
@@ -271,10 +280,12 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     if (listing.left_alone.empty()) {
       for (const Recorded* recorded : found_in[i]) {
         const int line = recorded->line_number;
-        bool same =
-            line >= 2 && static_cast<std::size_t>(line) <= listing.text.lines.size() &&
-            names_a_file(listing.text.lines[static_cast<std::size_t>(line) - 1].text) &&
-            key_of(listing.text.lines[static_cast<std::size_t>(line) - 1].text) == recorded->key;
+        bool same = line >= 2 && static_cast<std::size_t>(line) <= listing.text.lines.size() &&
+                    names_a_file(line_text(
+                        listing.text, listing.text.lines[static_cast<std::size_t>(line) - 1])) &&
+                    key_of(line_text(listing.text,
+                                     listing.text.lines[static_cast<std::size_t>(line) - 1])) ==
+                        recorded->key;
         if (!same) {
           listing.left_alone = listing.name + " has changed since it was checked";
           break;
@@ -294,8 +305,8 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
       }
       LineEdit& edit = listing.edits[recorded->line_number];
       edit.reasons.push_back(recorded->line);
-      const TextValue& text =
-          listing.text.lines[static_cast<std::size_t>(recorded->line_number) - 1].text;
+      const TextValue text = line_text(
+          listing.text, listing.text.lines[static_cast<std::size_t>(recorded->line_number) - 1]);
       if (recorded->kind == FindingKind::NotFoundOnDisk && text.size() < kNameColumns) {
         const TextValue filled = key_of(text + std::string(kNameColumns - text.size(), ' '));
         auto files = unlisted.find(filled);
@@ -356,9 +367,9 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
   }
   if (upload_checked) finish(*upload, upload_index);
 
-  for (std::size_t index = 0; index < diffs.size(); ++index) {
-    for (std::string& note : late_notes[index]) written.left_out.push_back(std::move(note));
-    written.diff += diffs[index];
+  for (std::string& piece : after_upload) written.pieces.push_back(std::move(piece));
+  for (std::vector<std::string>& notes : late_notes) {
+    for (std::string& note : notes) written.left_out.push_back(std::move(note));
   }
   return written;
 }

@@ -93,8 +93,12 @@ class FixPlan {
   void finding(const Finding& finding, const TextValue& line);
 
   struct Written {
-    std::string diff{};                 // empty when nothing is to be changed
+    // The plan, a listing's diff a piece, in the order to be written: a
+    // board's plan is not held twice to be joined. None when nothing is to
+    // be changed.
+    std::vector<std::string> pieces{};
     std::vector<std::string> left_out;  // "REPORT LINE: why", in the order found
+    std::string diff() const;           // the pieces joined
   };
   // The plan for the listings as they are now.
   Written write(FixPlanBoard& board, DescriptionSource& descriptions) const;

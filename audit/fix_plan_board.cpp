@@ -44,6 +44,14 @@ std::optional<std::string> read_whole(host::Disk& disk, char letter, const std::
   }
 }
 
+// A DOS name of at most 12 bytes, blank-filled: no DOS name holds a blank.
+std::array<char, 12> packed(const std::string& dos_name) {
+  std::array<char, 12> packed;
+  packed.fill(' ');
+  dos_name.copy(packed.data(), packed.size());
+  return packed;
+}
+
 // The host name of the drive's visible file `dos_name`: that name itself when
 // a regular file has it, as the drive looks first; else its one in another
 // case, from a listing of the drive.
@@ -120,15 +128,16 @@ int DiskFixPlanBoard::entries_with_key(const TextValue& key) {
     const char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(typed)));
     auto listed = names_.find(letter);
     if (listed == names_.end()) {
-      std::vector<std::string> names;
+      std::vector<std::array<char, 12>> names;
       try {
-        names = disk_.list(letter);
+        for (const std::string& listed_name : disk_.list(letter))
+          names.push_back(packed(listed_name));
       } catch (const Failure&) {
       }
       std::sort(names.begin(), names.end());
       listed = names_.emplace(letter, std::move(names)).first;
     }
-    if (std::binary_search(listed->second.begin(), listed->second.end(), name)) ++entries;
+    if (std::binary_search(listed->second.begin(), listed->second.end(), packed(name))) ++entries;
   }
   return entries;
 }

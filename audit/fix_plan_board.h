@@ -16,6 +16,7 @@
 // at the end of the run, each drive listed once when a key is asked for.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ class DiskFixPlanBoard : public FixPlanBoard {
   const host::DriveMap& drives_;
   std::string start_directory_;
   TextValue drive_list_;
-  std::map<char, std::vector<std::string>> names_;  // a drive's visible files, in order
+  // A drive's visible files by DOS name, in order, once asked for: 12 bytes
+  // each, blank-filled, since a board may have tens of thousands.
+  std::map<char, std::vector<std::array<char, 12>>> names_;
 };
 
 // The areas as the plan of --areas sees them (area_fix_plan.h): a listing may

@@ -21,7 +21,10 @@ struct ListingLine {
   std::size_t start = 0;     // its first byte
   std::size_t text_end = 0;  // after its characters (NULs among them), before its end
   std::size_t end = 0;       // after its end (CR, CR LF, LF or none): the next line's start
-  TextValue text{};          // as the audit reads it
+  // As the audit reads it, when that is not its bytes [start, text_end) (a
+  // NUL passed over); else empty, so that a listing is not held twice.
+  TextValue read_as{};
+  bool as_bytes = true;
   LineEnding ending = LineEnding::EndOfData;
 };
 
@@ -34,5 +37,8 @@ struct ListingText {
 
 // The file's lines, a lone LF read as `lone` says.
 ListingText read_listing_text(std::string bytes, LoneLineFeed lone);
+
+// The line's text as the audit reads it.
+TextValue line_text(const ListingText& listing, const ListingLine& line);
 
 }  // namespace dl

@@ -103,28 +103,28 @@ void FixPlanReport::ended(const ProgramEnd& end, int exit_status) {
     return;
   }
   try {
-    std::string diff;
+    std::vector<std::string> pieces;
     std::vector<std::string> left_outs;
     if (areas_) {
       DiskAreaPlanBoard board(disk_, start_directory_);
       AreaFixPlan::Written written = area_plan_.write(board);
-      diff = std::move(written.diff);
+      pieces.push_back(std::move(written.diff));
       left_outs = std::move(written.left_out);
     } else {
       DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_);
       FixPlan::Written written = plan_.write(board, descriptions_);
-      diff = std::move(written.diff);
+      pieces = std::move(written.pieces);
       left_outs = std::move(written.left_out);
     }
     for (const std::string& left_out : left_outs) {
       notes_.push_back(one_line("not mended: " + left_out));
     }
-    const std::string_view pieces[] = {diff};
+    const std::vector<std::string_view> views(pieces.begin(), pieces.end());
     int error = 0;
     {
       // A signal now would leave the temporary file half written and kept.
       host::HeldSignals held;
-      error = file_->commit(pieces, 1);
+      error = file_->commit(views.data(), views.size());
     }
     if (error != 0) failure_ = std::strerror(error);
   } catch (const std::bad_alloc&) {
