@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "audit/description_source.h"
+#include "audit/directory_tags.h"
 #include "audit/listing_entry.h"
 #include "audit/listing_key.h"
 #include "audit/listing_text.h"
@@ -180,10 +181,31 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     written.left_out.push_back(line + ": " + why);
   };
 
-  std::map<TextValue, std::vector<const Recorded*>> unlisted;
+  // The keys of the files that no listing names, and what the listings' lines
+  // tell of each: how many catalogue entries have the key is how many are
+  // unlisted, and one more when a listing line names the key and the tag of
+  // the last listing to name it is not 0: the entry its lookups found. So no
+  // drive is listed again for them, unless a listing's lines are not known
+  // as the audit read them (a listing the plan cannot read, or changed).
+  struct Unlisted {
+    std::vector<const Recorded*> files;
+    bool named = false;
+    DirectoryTag last_tag = 0;  // of the last listing that named it
+  };
+  std::map<TextValue, Unlisted> unlisted;
   for (const Recorded& recorded : findings_) {
-    if (recorded.kind == FindingKind::NotFoundInDir) unlisted[recorded.key].push_back(&recorded);
+    if (recorded.kind == FindingKind::NotFoundInDir) {
+      unlisted[recorded.key].files.push_back(&recorded);
+    }
   }
+  bool lines_known = true;
+  std::vector<std::vector<Unlisted*>> named_in;  // by listing: the unlisted keys its lines name
+  auto entries_with_key = [&](const TextValue& key) {
+    auto found = unlisted.find(key);
+    if (!lines_known || found == unlisted.end()) return board.entries_with_key(key);
+    const Unlisted& files = found->second;
+    return static_cast<int>(files.files.size()) + (files.named && files.last_tag != 0 ? 1 : 0);
+  };
   // The findings of each check, in the order found.
   std::vector<std::vector<const Recorded*>> found_in(checks_.size());
   for (const Recorded& recorded : findings_) {
@@ -252,21 +274,26 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     listing.name = name;
     std::string reason;
     listing.file = board.listing(name, reason);
-    const Seen* earlier = nullptr;
-    for (const Seen& other : seen) {
-      bool same = other.name == name || (listing.file && !other.identity.empty() &&
-                                         other.identity == listing.file->identity);
-      if (same) earlier = &other;
+    const DirectoryTag tag = tag_of_listing(check.name);
+    std::optional<std::size_t> earlier;
+    for (std::size_t other = 0; other < seen.size(); ++other) {
+      bool same = seen[other].name == name || (listing.file && !seen[other].identity.empty() &&
+                                               seen[other].identity == listing.file->identity);
+      if (same) earlier = other;
     }
-    if (earlier != nullptr) {
+    if (earlier) {
+      // The same lines again: they name the same keys, under this tag.
+      for (Unlisted* named : named_in[*earlier]) named->last_tag = tag;
       for (const Recorded* recorded : found_in[i]) {
-        leave_out(recorded->line, "found in a second check of " + earlier->name + " in this run");
+        leave_out(recorded->line,
+                  "found in a second check of " + seen[*earlier].name + " in this run");
       }
       continue;
     }
     const std::size_t index = seen.size();
     seen.push_back({name, listing.file ? listing.file->identity : std::string()});
     late_notes.emplace_back();
+    named_in.emplace_back();
     if (!listing.file) {
       listing.left_alone = reason;
     } else {
@@ -274,6 +301,17 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
       listing.file->bytes.clear();
       if (listing.text.line_ends != check.line_ends) {
         listing.left_alone = name + " has changed since it was checked";
+      }
+    }
+    if (listing.left_alone.empty()) {
+      for (std::size_t line = 1; line < listing.text.lines.size(); ++line) {
+        const TextValue text = line_text(listing.text, listing.text.lines[line]);
+        if (!names_a_file(text)) continue;
+        auto files = unlisted.find(key_of(text));
+        if (files == unlisted.end()) continue;
+        files->second.named = true;
+        files->second.last_tag = tag;
+        named_in[index].push_back(&files->second);
       }
     }
     // A naming line that no longer gives the key it gave is a listing changed.
@@ -292,6 +330,7 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
         }
       }
     }
+    if (!listing.left_alone.empty()) lines_known = false;
     // What each finding asks of the listing, in the order found. A key that
     // the plan makes a listing name is in no other line it adds.
     for (const Recorded* recorded : found_in[i]) {
@@ -310,10 +349,11 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
       if (recorded->kind == FindingKind::NotFoundOnDisk && text.size() < kNameColumns) {
         const TextValue filled = key_of(text + std::string(kNameColumns - text.size(), ' '));
         auto files = unlisted.find(filled);
+        // The listings after this one are not read yet: the disk tells.
         if (files != unlisted.end() && named_by_plan.count(filled) == 0 &&
             board.entries_with_key(filled) == 1) {
           edit.change = LineChange::Fill;
-          for (const Recorded* file : files->second) edit.reasons.push_back(file->line);
+          for (const Recorded* file : files->second.files) edit.reasons.push_back(file->line);
           named_by_plan.insert(filled);
         }
       }
@@ -346,7 +386,7 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
   for (const Recorded& recorded : findings_) {
     if (recorded.kind != FindingKind::NotFoundInDir) continue;
     if (named_by_plan.count(recorded.key) != 0) continue;  // a line filled names it
-    int entries = board.entries_with_key(recorded.key);
+    int entries = entries_with_key(recorded.key);
     if (entries > 1) {
       leave_out(recorded.line,
                 "the key is on more than one searched drive, and one listing line names them all");

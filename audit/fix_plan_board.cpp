@@ -55,11 +55,10 @@ std::array<char, 12> packed(const std::string& dos_name) {
 // The host name of the drive's visible file `dos_name`: that name itself when
 // a regular file has it, as the drive looks first; else its one in another
 // case, from a listing of the drive.
-std::optional<std::string> host_name_of(host::Disk& disk, const std::string& directory, char letter,
+std::optional<std::string> host_name_of(host::Disk& disk, host::AreaDirectory* place, char letter,
                                         const std::string& dos_name) {
   try {
-    std::unique_ptr<host::AreaDirectory> place = disk.open_area_directory(directory);
-    if (place && place->size_of(dos_name)) return dos_name;
+    if (place != nullptr && place->size_of(dos_name)) return dos_name;
     for (const host::HostEntry& entry : disk.host_entries(letter)) {
       if (!entry.hidden && entry.dos_name == dos_name) return entry.host_name;
     }
@@ -70,9 +69,16 @@ std::optional<std::string> host_name_of(host::Disk& disk, const std::string& dir
 
 // `path` relative to the directory the run started in, `start`; none when it
 // lies outside it, where patch -p0 cannot reach.
-std::optional<std::string> path_below(const std::string& start, const fs::path& path) {
+std::optional<std::string> path_below(const std::string& start, const fs::path& path,
+                                      std::optional<std::string>* canonical_start = nullptr) {
   std::error_code error;
-  const fs::path from = fs::weakly_canonical(start, error);
+  fs::path from;
+  if (canonical_start != nullptr && *canonical_start) {
+    from = **canonical_start;
+  } else {
+    from = fs::weakly_canonical(start, error);
+    if (!error && canonical_start != nullptr) *canonical_start = from.string();
+  }
   const fs::path file = error ? fs::path() : fs::weakly_canonical(fs::path(start) / path, error);
   const fs::path relative = error ? fs::path() : file.lexically_relative(from);
   if (relative.empty() || *relative.begin() == "..") return std::nullopt;
@@ -102,7 +108,7 @@ std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_na
     return std::nullopt;
   }
   const std::optional<std::string> host_name =
-      host_name_of(disk_, directory, letter, resolved.dos_name);
+      host_name_of(disk_, place(letter), letter, resolved.dos_name);
   std::optional<std::string> bytes;
   if (host_name) bytes = read_whole(disk_, letter, resolved.dos_name);
   if (!bytes) {
@@ -110,7 +116,8 @@ std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_na
     return std::nullopt;
   }
   const fs::path mapped = fs::path(directory) / *host_name;
-  const std::optional<std::string> relative = path_below(start_directory_, mapped);
+  const std::optional<std::string> relative =
+      path_below(start_directory_, mapped, &start_canonical_);
   if (!relative) {
     reason = listing_name + " (" + mapped.string() +
              ") is outside the directory the run started in, which patch -p0 cannot reach";
@@ -118,6 +125,20 @@ std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_na
   }
   // Two names of one file are one listing.
   return PlanListing{*relative, *relative, std::move(*bytes)};
+}
+
+host::AreaDirectory* DiskFixPlanBoard::place(char letter) {
+  auto held = places_.find(letter);
+  if (held != places_.end()) return held->second.get();
+  std::unique_ptr<host::AreaDirectory> directory;
+  if (drives_.has(letter) &&
+      host::fat::drive_target(drives_.directory(letter)).kind != host::fat::DriveKind::Image) {
+    try {
+      directory = disk_.open_area_directory(drives_.directory(letter));
+    } catch (const Failure&) {
+    }
+  }
+  return places_.emplace(letter, std::move(directory)).first->second.get();
 }
 
 int DiskFixPlanBoard::entries_with_key(const TextValue& key) {
@@ -130,8 +151,9 @@ int DiskFixPlanBoard::entries_with_key(const TextValue& key) {
     if (listed == names_.end()) {
       std::vector<std::array<char, 12>> names;
       try {
-        for (const std::string& listed_name : disk_.list(letter))
-          names.push_back(packed(listed_name));
+        const std::vector<std::string> listed_names = disk_.list(letter);
+        names.reserve(listed_names.size());
+        for (const std::string& listed_name : listed_names) names.push_back(packed(listed_name));
       } catch (const Failure&) {
       }
       std::sort(names.begin(), names.end());
@@ -147,8 +169,13 @@ PlanFile DiskFixPlanBoard::file(const TextValue& drive, const TextValue& key) {
   if (drive.empty()) return found;
   const char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(drive[0])));
   try {
-    std::unique_ptr<host::BlockFile> file =
-        disk_.open(letter, dos_name_of_key(key), host::Access::Read);
+    const std::string name = dos_name_of_key(key);
+    // A file under its own DOS name is opened in its directory, held open;
+    // any other through the drive, which finds it by its DOS name.
+    host::AreaDirectory* directory = place(letter);
+    std::unique_ptr<host::BlockFile> file = directory != nullptr && directory->size_of(name)
+                                                ? directory->open(name)
+                                                : disk_.open(letter, name, host::Access::Read);
     if (file == nullptr) return found;
     found.size = file->size();
     found.date = file->date();

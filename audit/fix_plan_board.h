@@ -18,6 +18,8 @@
 
 #include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,9 @@
 namespace dl {
 
 namespace host {
+class AreaDirectory;
 class Disk;
-}
+}  // namespace host
 
 class DiskFixPlanBoard : public FixPlanBoard {
  public:
@@ -47,6 +50,11 @@ class DiskFixPlanBoard : public FixPlanBoard {
   const host::DriveMap& drives_;
   std::string start_directory_;
   TextValue drive_list_;
+  std::optional<std::string> start_canonical_;  // once asked for
+  // Each directory drive's directory, opened once: a plan may look at
+  // thousands of its files.
+  std::map<char, std::unique_ptr<host::AreaDirectory>> places_;
+  host::AreaDirectory* place(char letter);
   // A drive's visible files by DOS name, in order, once asked for: 12 bytes
   // each, blank-filled, since a board may have tens of thousands.
   std::map<char, std::vector<std::array<char, 12>>> names_;
