@@ -170,7 +170,8 @@ void FixPlan::finding(const Finding& finding, const TextValue& line) {
   }
 }
 
-FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descriptions) const {
+FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descriptions,
+                                DiffSink* sink) const {
   const LoneLineFeed lone = settings_.lone_line_feed;
   auto key_of = [&](const TextValue& line) {
     TextValue key = listing_key(line);
@@ -225,6 +226,13 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
   // The diffs in the order the listings were first checked: those after the
   // upload listing wait for its diff, which the end makes.
   std::vector<std::string> after_upload;
+  auto emit = [&](std::string diff) {
+    if (sink != nullptr) {
+      sink->piece(std::move(diff));
+    } else {
+      written.pieces.push_back(std::move(diff));
+    }
+  };
   std::vector<std::vector<std::string>> late_notes;  // by listing: what it cannot take
   const TextValue upload_name =
       upload_drive_.empty() ? TextValue() : normal_name(upload_drive_ + ":DIR99");
@@ -253,8 +261,12 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
       }
       return;
     }
-    (upload_checked && index > upload_index ? after_upload : written.pieces)
-        .push_back(unified_diff(listing.file->path, listing.text.bytes, changes));
+    std::string diff = unified_diff(listing.file->path, listing.text.bytes, changes);
+    if (upload_checked && index > upload_index) {
+      after_upload.push_back(std::move(diff));
+    } else {
+      emit(std::move(diff));
+    }
   };
 
   for (std::size_t i = 0; i < checks_.size(); ++i) {
@@ -407,7 +419,7 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
   }
   if (upload_checked) finish(*upload, upload_index);
 
-  for (std::string& piece : after_upload) written.pieces.push_back(std::move(piece));
+  for (std::string& piece : after_upload) emit(std::move(piece));
   for (std::vector<std::string>& notes : late_notes) {
     for (std::string& note : notes) written.left_out.push_back(std::move(note));
   }

@@ -75,6 +75,14 @@ class FixPlanBoard {
   virtual PlanFile file(const TextValue& drive, const TextValue& key) = 0;
 };
 
+// Where the plan goes as it is made, a listing's diff a piece, in order: a
+// board's plan is not held whole in memory.
+class DiffSink {
+ public:
+  virtual ~DiffSink() = default;
+  virtual void piece(std::string diff) = 0;
+};
+
 struct FixPlanSettings {
   LoneLineFeed lone_line_feed = LoneLineFeed::InLine;  // as the audit read the listings
   bool fold_case = false;                              // as the audit looked keys up
@@ -93,15 +101,16 @@ class FixPlan {
   void finding(const Finding& finding, const TextValue& line);
 
   struct Written {
-    // The plan, a listing's diff a piece, in the order to be written: a
-    // board's plan is not held twice to be joined. None when nothing is to
-    // be changed.
+    // The plan, a listing's diff a piece, in the order to be written, when
+    // no sink takes them. None when nothing is to be changed.
     std::vector<std::string> pieces{};
     std::vector<std::string> left_out;  // "REPORT LINE: why", in the order found
     std::string diff() const;           // the pieces joined
   };
-  // The plan for the listings as they are now.
-  Written write(FixPlanBoard& board, DescriptionSource& descriptions) const;
+  // The plan for the listings as they are now; its pieces to `sink` when one
+  // is given.
+  Written write(FixPlanBoard& board, DescriptionSource& descriptions,
+                DiffSink* sink = nullptr) const;
 
  private:
   struct Check {

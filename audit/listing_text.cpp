@@ -45,14 +45,17 @@ ListingText read_listing_text(std::string bytes, LoneLineFeed lone) {
     line.text_end = line.end - length_of(line.ending);
     line.as_bytes =
         std::string_view(listing.bytes).substr(line.start, line.text_end - line.start) == read.text;
-    if (!line.as_bytes) line.read_as = std::move(read.text);
+    if (!line.as_bytes) listing.read_as[listing.lines.size()] = std::move(read.text);
     listing.lines.push_back(std::move(line));
   }
   return listing;
 }
 
 TextValue line_text(const ListingText& listing, const ListingLine& line) {
-  if (!line.as_bytes) return line.read_as;
+  if (!line.as_bytes) {
+    auto found = listing.read_as.find(static_cast<std::size_t>(&line - listing.lines.data()));
+    return found == listing.read_as.end() ? TextValue() : found->second;
+  }
   return listing.bytes.substr(line.start, line.text_end - line.start);
 }
 

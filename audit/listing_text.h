@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,7 @@ struct ListingLine {
   std::size_t start = 0;     // its first byte
   std::size_t text_end = 0;  // after its characters (NULs among them), before its end
   std::size_t end = 0;       // after its end (CR, CR LF, LF or none): the next line's start
-  // As the audit reads it, when that is not its bytes [start, text_end) (a
-  // NUL passed over); else empty, so that a listing is not held twice.
-  TextValue read_as{};
-  bool as_bytes = true;
+  bool as_bytes = true;  // read as its bytes [start, text_end); else see read_as
   LineEnding ending = LineEnding::EndOfData;
 };
 
@@ -32,13 +30,16 @@ struct ListingText {
   std::string bytes{};       // the whole file
   std::size_t data_end = 0;  // its first 0x1A, or its end
   std::vector<ListingLine> lines{};
+  // By line, from 0: the text of a line that is not read as its bytes (a NUL
+  // passed over), so that a listing is not held twice.
+  std::map<std::size_t, TextValue> read_as{};
   ListingLineEnds line_ends = ListingLineEnds::CarriageReturn;
 };
 
 // The file's lines, a lone LF read as `lone` says.
 ListingText read_listing_text(std::string bytes, LoneLineFeed lone);
 
-// The line's text as the audit reads it.
+// The text of `line`, one of `listing.lines`, as the audit reads it.
 TextValue line_text(const ListingText& listing, const ListingLine& line);
 
 }  // namespace dl

@@ -219,7 +219,8 @@ std::string unified_diff(const std::string& path, std::string_view old_bytes,
         static_cast<std::size_t>(static_cast<std::ptrdiff_t>(first) + shift);
     diff += "@@ -" + range(first, old_count) + " +" + range(new_first, new_count) + " @@";
     for (std::size_t i = 0; i < reasons.size(); ++i) diff += (i == 0 ? " " : "; ") + reasons[i];
-    diff += "\n" + body;
+    diff += '\n';
+    diff += body;
     shift += static_cast<std::ptrdiff_t>(new_count) - static_cast<std::ptrdiff_t>(old_count);
     next = end;
   }

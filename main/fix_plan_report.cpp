@@ -28,6 +28,20 @@ std::string one_line(std::string text) {
   return text;
 }
 
+// The plan's pieces written out as they come, after what is written so far.
+class AppendedPlan final : public DiffSink {
+ public:
+  explicit AppendedPlan(host::ReplacingFile& file) : file_(file) {}
+  void piece(std::string diff) override {
+    const std::string_view view = diff;
+    // A failed write is the commit's to tell.
+    (void)file_.append(&view, 1);
+  }
+
+ private:
+  host::ReplacingFile& file_;
+};
+
 }  // namespace
 
 std::unique_ptr<FixPlanReport> FixPlanReport::create(const std::string& path,
@@ -112,7 +126,8 @@ void FixPlanReport::ended(const ProgramEnd& end, int exit_status) {
       left_outs = std::move(written.left_out);
     } else {
       DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_);
-      FixPlan::Written written = plan_.write(board, descriptions_);
+      AppendedPlan appended(*file_);
+      FixPlan::Written written = plan_.write(board, descriptions_, &appended);
       pieces = std::move(written.pieces);
       left_outs = std::move(written.left_out);
     }
