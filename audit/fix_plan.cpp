@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "audit/description_source.h"
@@ -193,7 +194,7 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
     bool named = false;
     DirectoryTag last_tag = 0;  // of the last listing that named it
   };
-  std::map<TextValue, Unlisted> unlisted;
+  std::unordered_map<TextValue, Unlisted> unlisted;
   for (const Recorded& recorded : findings_) {
     if (recorded.kind == FindingKind::NotFoundInDir) {
       unlisted[recorded.key].files.push_back(&recorded);
