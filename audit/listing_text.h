@@ -22,7 +22,7 @@ struct ListingLine {
   std::size_t start = 0;     // its first byte
   std::size_t text_end = 0;  // after its characters (NULs among them), before its end
   std::size_t end = 0;       // after its end (CR, CR LF, LF or none): the next line's start
-  bool as_bytes = true;  // read as its bytes [start, text_end); else see read_as
+  bool as_bytes = true;      // read as its bytes [start, text_end); else see read_as
   LineEnding ending = LineEnding::EndOfData;
 };
 
