@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -89,7 +88,7 @@ std::string two(int value) {
   return text;
 }
 
-// The entry line for a file, in the form; "" when the form has no place for
+// The entry lines for a file, in the form; none when the form has no place for
 // what the line needs (pcb and bytes want a date).
 std::vector<std::string> entry_lines(const std::string& name, const AreaPlanFile& file,
                                      ListingFormat format) {

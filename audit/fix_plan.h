@@ -30,6 +30,11 @@
 // there is no upload listing to add lines to. Each listing changed is read
 // back as the audit reads it before it is planned: a change that would not
 // give exactly the lines meant leaves that listing out.
+//
+// The listings are read and planned one at a time, and each one's diff goes
+// out as it is made (DiffSink), so that the plan of a large board costs
+// little more memory than its largest listings. The areas of --areas have
+// their own plan (area_fix_plan.h).
 #pragma once
 
 #include <cstdint>
