@@ -39,6 +39,9 @@ command_for() {  # OPTION...: dlaudit on the board, from the directory that hold
 }
 plain=$(command_for)
 plan=$(command_for --fix-plan plan.diff)
+# The same with no plan there before: a new file is held to the board's files
+# by its directory alone, an old one by a look at every drive's entries.
+fresh="rm -f $(printf %q "$scratch/board/fresh.diff") && $(command_for --fix-plan fresh.diff)"
 
 # A run of each, checked: the plan mends, and the report is the plain run's.
 for command in "$plain" "$plan"; do
@@ -61,13 +64,15 @@ times=$scratch/times
 : >"$times"
 time_round() {
   if command -v hyperfine >/dev/null; then
-    hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" "$plain" "$plan" >/dev/null
-    awk -F, 'NR > 1 { print (NR == 2 ? "plain" : "plan"), $(NF - 6) }' "$scratch/round.csv" >>"$times"
+    hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" "$plain" "$plan" "$fresh" \
+      >/dev/null
+    awk -F, 'NR > 1 { print (NR == 2 ? "plain" : NR == 3 ? "plan" : "fresh"), $(NF - 6) }' \
+      "$scratch/round.csv" >>"$times"
   else
     local name start end
-    for name in plain plan; do
+    for name in plain plan fresh; do
       start=$EPOCHREALTIME
-      if [[ $name == plain ]]; then bash -c "$plain"; else bash -c "$plan"; fi
+      bash -c "${!name}"
       end=$EPOCHREALTIME
       awk -v n="$name" -v s="$start" -v e="$end" 'BEGIN { print n, e - s }' >>"$times"
     done
@@ -80,9 +85,12 @@ for ((round = 0; round < rounds; round++)); do time_round; done
 # median NAME, spread NAME ("P25-P75"), and the same of the rounds' ratios.
 median() { awk -v n="$1" '$1 == n { print $2 }' "$times" | sort -g | awk '{ t[NR] = $1 } END { print (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) }'; }
 spread() { awk -v n="$1" '$1 == n { print $2 }' "$times" | sort -g | awk '{ t[NR] = $1 } END { printf "%.3f-%.3f s", t[int((NR + 3) / 4)], t[int((3 * NR + 3) / 4)] }'; }
-ratios() { awk '$1 == "plain" { p[++i] = $2 } $1 == "plan" { q[++j] = $2 } END { for (k = 1; k <= i && k <= j; k++) if (p[k] > 0) print q[k] / p[k] }' "$times" | sort -g; }
-ratio=$(ratios | awk '{ r[NR] = $1 } END { printf "%.2f", (NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2) }')
-ratio_spread=$(ratios | awk '{ r[NR] = $1 } END { printf "%.2f-%.2f", r[int((NR + 3) / 4)], r[int((3 * NR + 3) / 4)] }')
+# ratios NAME: the rounds' own ratios NAME / plain, in order.
+ratios() { awk -v n="$1" '$1 == "plain" { p[++i] = $2 } $1 == n { q[++j] = $2 } END { for (k = 1; k <= i && k <= j; k++) if (p[k] > 0) print q[k] / p[k] }' "$times" | sort -g; }
+ratio_of() { ratios "$1" | awk '{ r[NR] = $1 } END { printf "%.2f", (NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2) }'; }
+spread_of() { ratios "$1" | awk '{ r[NR] = $1 } END { printf "%.2f-%.2f", r[int((NR + 3) / 4)], r[int((3 * NR + 3) / 4)] }'; }
+ratio=$(ratio_of plan)
+ratio_spread=$(spread_of plan)
 
 verdict=0
 target() {  # HOLDS TEXT
@@ -94,6 +102,8 @@ target() {  # HOLDS TEXT
 printf '%-24s %6s %10s %16s\n' command rounds "median (s)" "P25-P75"
 printf '%-24s %6s %10.3f %16s\n' "dlaudit" "$rounds" "$(median plain)" "$(spread plain)"
 printf '%-24s %6s %10.3f %16s\n' "dlaudit --fix-plan" "$rounds" "$(median plan)" "$(spread plan)"
+printf '%-24s %6s %10.3f %16s\n' "  the same, a new plan" "$rounds" "$(median fresh)" "$(spread fresh)"
+echo "a new plan: $(ratio_of fresh)x a plain run (rounds' ratios $(spread_of fresh))"
 target "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5 ? "yes" : "no") }')" \
   "--fix-plan at most 1.5x a plain run on 32,767 files: ${ratio}x (rounds' ratios $ratio_spread)"
 
