@@ -317,8 +317,9 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
       }
     }
     if (listing.left_alone.empty()) {
+      TextValue text;
       for (std::size_t line = 1; line < listing.text.lines.size(); ++line) {
-        const TextValue text = line_text(listing.text, listing.text.lines[line]);
+        line_text_into(listing.text, listing.text.lines[line], text);
         if (!names_a_file(text)) continue;
         auto files = unlisted.find(key_of(text));
         if (files == unlisted.end()) continue;

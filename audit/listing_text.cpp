@@ -52,11 +52,22 @@ ListingText read_listing_text(std::string bytes, LoneLineFeed lone) {
 }
 
 TextValue line_text(const ListingText& listing, const ListingLine& line) {
-  if (!line.as_bytes) {
-    auto found = listing.read_as.find(static_cast<std::size_t>(&line - listing.lines.data()));
-    return found == listing.read_as.end() ? TextValue() : found->second;
+  TextValue text;
+  line_text_into(listing, line, text);
+  return text;
+}
+
+void line_text_into(const ListingText& listing, const ListingLine& line, TextValue& text) {
+  if (line.as_bytes) {
+    text.assign(listing.bytes, line.start, line.text_end - line.start);
+    return;
   }
-  return listing.bytes.substr(line.start, line.text_end - line.start);
+  auto found = listing.read_as.find(static_cast<std::size_t>(&line - listing.lines.data()));
+  if (found == listing.read_as.end()) {
+    text.clear();
+  } else {
+    text = found->second;
+  }
 }
 
 }  // namespace dl

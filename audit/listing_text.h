@@ -41,5 +41,7 @@ ListingText read_listing_text(std::string bytes, LoneLineFeed lone);
 
 // The text of `line`, one of `listing.lines`, as the audit reads it.
 TextValue line_text(const ListingText& listing, const ListingLine& line);
+// The same into `text`, whose room is used again: for a pass over every line.
+void line_text_into(const ListingText& listing, const ListingLine& line, TextValue& text);
 
 }  // namespace dl
