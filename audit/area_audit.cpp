@@ -90,6 +90,7 @@ void AreaAudit::check_area(int number, Console& console) {
   AreaCheck check{.number = number,
                   .path = area.given->path,
                   .listing = listing_path(area),
+                  .directory = area.directory,
                   .format = area.given->format};
   at(1620, [&] {
     console.line("CHECKING AREA " + std::to_string(number) + " " + check.path);

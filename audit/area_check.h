@@ -12,6 +12,8 @@ struct AreaCheck {
   int number = 0;
   std::string path{};     // PATH as the areas file gives it
   std::string listing{};  // the listing's host path, or where it was looked for
+  // The area's host directory; "" when it was not found.
+  std::string directory{};
   ListingFormat format = ListingFormat::Auto;  // once read, the form it was read in
   ListingResult result = ListingResult::Checked;
 };

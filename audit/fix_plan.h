@@ -30,6 +30,11 @@
 // there is no upload listing to add lines to. Each listing changed is read
 // back as the audit reads it before it is planned: a change that would not
 // give exactly the lines meant leaves that listing out.
+//
+// The listings are read and planned one at a time, and each one's diff goes
+// out as it is made (DiffSink), so that the plan of a large board costs
+// little more memory than its largest listings. The areas of --areas have
+// their own plan (area_fix_plan.h).
 #pragma once
 
 #include <cstdint>
@@ -75,6 +80,14 @@ class FixPlanBoard {
   virtual PlanFile file(const TextValue& drive, const TextValue& key) = 0;
 };
 
+// Where the plan goes as it is made, a listing's diff a piece, in order: a
+// board's plan is not held whole in memory.
+class DiffSink {
+ public:
+  virtual ~DiffSink() = default;
+  virtual void piece(std::string diff) = 0;
+};
+
 struct FixPlanSettings {
   LoneLineFeed lone_line_feed = LoneLineFeed::InLine;  // as the audit read the listings
   bool fold_case = false;                              // as the audit looked keys up
@@ -93,11 +106,16 @@ class FixPlan {
   void finding(const Finding& finding, const TextValue& line);
 
   struct Written {
-    std::string diff{};                 // empty when nothing is to be changed
+    // The plan, a listing's diff a piece, in the order to be written, when
+    // no sink takes them. None when nothing is to be changed.
+    std::vector<std::string> pieces{};
     std::vector<std::string> left_out;  // "REPORT LINE: why", in the order found
+    std::string diff() const;           // the pieces joined
   };
-  // The plan for the listings as they are now.
-  Written write(FixPlanBoard& board, DescriptionSource& descriptions) const;
+  // The plan for the listings as they are now; its pieces to `sink` when one
+  // is given.
+  Written write(FixPlanBoard& board, DescriptionSource& descriptions,
+                DiffSink* sink = nullptr) const;
 
  private:
   struct Check {
@@ -106,10 +124,15 @@ class FixPlan {
     ListingResult result = ListingResult::Checked;
     ListingLineEnds line_ends = ListingLineEnds::CarriageReturn;
   };
+  // What the plan keeps of a finding: no more than it reads, since a board
+  // may have thousands.
   struct Recorded {
-    Finding finding;
-    TextValue line;
-    int check = -1;  // the listing's check, from 0; -1 for NOT FOUND IN DIR
+    FindingKind kind = FindingKind::NotFoundOnDisk;
+    TextValue key;
+    TextValue drive;      // NOT FOUND IN DIR
+    int line_number = 0;  // in its listing, from 1
+    TextValue line;       // the report line
+    int check = -1;       // the listing's check, from 0; -1 for NOT FOUND IN DIR
   };
 
   FixPlanSettings settings_;

@@ -1,15 +1,19 @@
 #include "audit/fix_plan_board.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "audit/archive_reader.h"
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "host/disk/disk.h"
 #include "host/disk/fat/image_location.h"
+#include "host/disk/named_file.h"
 #include "scan/file_key.h"
-#include "scan/scanned_drives.h"
 #include "services/file_name.h"
 
 namespace dl {
@@ -40,9 +44,34 @@ std::optional<std::string> read_whole(host::Disk& disk, char letter, const std::
   }
 }
 
-std::optional<std::string> host_name_of(host::Disk& disk, char letter,
+// The date of the file's last change, in local time; none when it cannot be
+// looked at.
+std::optional<host::FileDate> local_date(const fs::path& path) {
+  std::error_code error;
+  const fs::file_time_type written = fs::last_write_time(path, error);
+  if (error) return std::nullopt;
+  const std::time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+  std::tm local{};
+  if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
+  return host::FileDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// A DOS name of at most 12 bytes, blank-filled: no DOS name holds a blank.
+std::array<char, 12> packed(const std::string& dos_name) {
+  std::array<char, 12> packed;
+  packed.fill(' ');
+  dos_name.copy(packed.data(), packed.size());
+  return packed;
+}
+
+// The host name of the drive's visible file `dos_name`: that name itself when
+// a regular file has it, as the drive looks first; else its one in another
+// case, from a listing of the drive.
+std::optional<std::string> host_name_of(host::Disk& disk, host::AreaDirectory* place, char letter,
                                         const std::string& dos_name) {
   try {
+    if (place != nullptr && place->size_of(dos_name)) return dos_name;
     for (const host::HostEntry& entry : disk.host_entries(letter)) {
       if (!entry.hidden && entry.dos_name == dos_name) return entry.host_name;
     }
@@ -51,16 +80,32 @@ std::optional<std::string> host_name_of(host::Disk& disk, char letter,
   return std::nullopt;
 }
 
+// `path` relative to the directory the run started in, `start`; none when it
+// lies outside it, where patch -p0 cannot reach.
+std::optional<std::string> path_below(const std::string& start, const fs::path& path,
+                                      std::optional<std::string>* canonical_start = nullptr) {
+  std::error_code error;
+  fs::path from;
+  if (canonical_start != nullptr && *canonical_start) {
+    from = **canonical_start;
+  } else {
+    from = fs::weakly_canonical(start, error);
+    if (!error && canonical_start != nullptr) *canonical_start = from.string();
+  }
+  const fs::path file = error ? fs::path() : fs::weakly_canonical(fs::path(start) / path, error);
+  const fs::path relative = error ? fs::path() : file.lexically_relative(from);
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  return relative.string();
+}
+
 }  // namespace
 
 DiskFixPlanBoard::DiskFixPlanBoard(host::Disk& disk, const host::DriveMap& drives,
-                                   std::string start_directory, TextValue drive_list,
-                                   const ScannedDrives& scanned)
+                                   std::string start_directory, TextValue drive_list)
     : disk_(disk),
       drives_(drives),
       start_directory_(std::move(start_directory)),
-      drive_list_(std::move(drive_list)),
-      scanned_(scanned) {}
+      drive_list_(std::move(drive_list)) {}
 
 std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_name,
                                                      std::string& reason) {
@@ -75,7 +120,8 @@ std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_na
     reason = listing_name + " is in the disk image of drive " + letter + ": (" + directory + ")";
     return std::nullopt;
   }
-  const std::optional<std::string> host_name = host_name_of(disk_, letter, resolved.dos_name);
+  const std::optional<std::string> host_name =
+      host_name_of(disk_, place(letter), letter, resolved.dos_name);
   std::optional<std::string> bytes;
   if (host_name) bytes = read_whole(disk_, letter, resolved.dos_name);
   if (!bytes) {
@@ -83,17 +129,29 @@ std::optional<PlanListing> DiskFixPlanBoard::listing(const TextValue& listing_na
     return std::nullopt;
   }
   const fs::path mapped = fs::path(directory) / *host_name;
-  std::error_code error;
-  const fs::path start = fs::weakly_canonical(start_directory_, error);
-  const fs::path file =
-      error ? fs::path() : fs::weakly_canonical(fs::path(start_directory_) / mapped, error);
-  const fs::path relative = error ? fs::path() : file.lexically_relative(start);
-  if (relative.empty() || *relative.begin() == "..") {
+  const std::optional<std::string> relative =
+      path_below(start_directory_, mapped, &start_canonical_);
+  if (!relative) {
     reason = listing_name + " (" + mapped.string() +
              ") is outside the directory the run started in, which patch -p0 cannot reach";
     return std::nullopt;
   }
-  return PlanListing{relative.string(), file.string(), std::move(*bytes)};
+  // Two names of one file are one listing.
+  return PlanListing{*relative, *relative, std::move(*bytes)};
+}
+
+host::AreaDirectory* DiskFixPlanBoard::place(char letter) {
+  auto held = places_.find(letter);
+  if (held != places_.end()) return held->second.get();
+  std::unique_ptr<host::AreaDirectory> directory;
+  if (drives_.has(letter) &&
+      host::fat::drive_target(drives_.directory(letter)).kind != host::fat::DriveKind::Image) {
+    try {
+      directory = disk_.open_area_directory(drives_.directory(letter));
+    } catch (const Failure&) {
+    }
+  }
+  return places_.emplace(letter, std::move(directory)).first->second.get();
 }
 
 int DiskFixPlanBoard::entries_with_key(const TextValue& key) {
@@ -102,7 +160,19 @@ int DiskFixPlanBoard::entries_with_key(const TextValue& key) {
   int entries = 0;
   for (char typed : drive_list_) {
     const char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(typed)));
-    if (scanned_.host_name(letter, name)) ++entries;
+    auto listed = names_.find(letter);
+    if (listed == names_.end()) {
+      std::vector<std::array<char, 12>> names;
+      try {
+        const std::vector<std::string> listed_names = disk_.list(letter);
+        names.reserve(listed_names.size());
+        for (const std::string& listed_name : listed_names) names.push_back(packed(listed_name));
+      } catch (const Failure&) {
+      }
+      std::sort(names.begin(), names.end());
+      listed = names_.emplace(letter, std::move(names)).first;
+    }
+    if (std::binary_search(listed->second.begin(), listed->second.end(), packed(name))) ++entries;
   }
   return entries;
 }
@@ -112,8 +182,18 @@ PlanFile DiskFixPlanBoard::file(const TextValue& drive, const TextValue& key) {
   if (drive.empty()) return found;
   const char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(drive[0])));
   try {
-    std::unique_ptr<host::BlockFile> file =
-        disk_.open(letter, dos_name_of_key(key), host::Access::Read);
+    const std::string name = dos_name_of_key(key);
+    // A file under its own DOS name is looked at in its directory, held open,
+    // as the drive would find it; its date is its time of last change in
+    // local time, as a drive's file gives it. Any other through the drive,
+    // which finds it by its DOS name.
+    host::AreaDirectory* directory = place(letter);
+    if (std::optional<std::uint64_t> size = directory ? directory->size_of(name) : std::nullopt) {
+      found.size = *size;
+      found.date = local_date(fs::path(drives_.directory(letter)) / name);
+      return found;
+    }
+    std::unique_ptr<host::BlockFile> file = disk_.open(letter, name, host::Access::Read);
     if (file == nullptr) return found;
     found.size = file->size();
     found.date = file->date();
@@ -121,6 +201,68 @@ PlanFile DiskFixPlanBoard::file(const TextValue& drive, const TextValue& key) {
   } catch (const Failure&) {
   }
   return found;
+}
+
+}  // namespace dl
+
+namespace dl {
+
+DiskAreaPlanBoard::DiskAreaPlanBoard(host::Disk& disk, std::string start_directory)
+    : disk_(disk), start_directory_(std::move(start_directory)) {}
+
+std::optional<AreaPlanListing> DiskAreaPlanBoard::listing(const std::string& path,
+                                                          std::string& reason) {
+  const std::optional<std::string> relative = path_below(start_directory_, path);
+  if (!relative) {
+    reason = path + " is outside the directory the run started in, which patch -p0 cannot reach";
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<std::string> bytes = host::read_named_file(path, error);
+  if (!bytes) {
+    reason = path + " can no longer be read: " + error;
+    return std::nullopt;
+  }
+  return AreaPlanListing{*relative, std::move(*bytes)};
+}
+
+std::optional<AreaPlanFile> DiskAreaPlanBoard::file(const std::string& directory,
+                                                    const std::string& host_name) {
+  if (directory.empty()) return std::nullopt;
+  try {
+    std::unique_ptr<host::AreaDirectory> area = disk_.open_area_directory(directory);
+    std::unique_ptr<host::BlockFile> file = area ? area->open(host_name) : nullptr;
+    if (file == nullptr) return std::nullopt;
+    AreaPlanFile found;
+    found.size = file->size();
+    std::error_code error;
+    const fs::file_time_type written = fs::last_write_time(fs::path(directory) / host_name, error);
+    if (!error) {
+      const std::time_t seconds =
+          std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+      std::tm local{};
+      if (::localtime_r(&seconds, &local) != nullptr) {
+        found.year = local.tm_year + 1900;
+        found.month = local.tm_mon + 1;
+        found.day = local.tm_mday;
+        found.hour = local.tm_hour;
+        found.minute = local.tm_min;
+      }
+    }
+    // An empty file is no archive, and has no description to read.
+    if (found.size > 0) {
+      ArchiveReader reader;
+      ArchiveTest test = reader.read(*file, ArchiveReading::ToDescription);
+      if (test.description && !test.description->lines.empty()) {
+        found.description = test.description->lines.front();
+      }
+    }
+    file->close();
+    return found;
+  } catch (const Failure& failure) {
+    if (failure.code == kOutOfMemory) throw;
+    return std::nullopt;
+  }
 }
 
 }  // namespace dl

@@ -34,7 +34,7 @@ NameForm usual_name_form(const ListingText& listing) {
   int dotted = 0;
   int columnar = 0;
   for (std::size_t i = 1; i < listing.lines.size(); ++i) {
-    const TextValue& text = listing.lines[i].text;
+    const TextValue text = line_text(listing, listing.lines[i]);
     if (!names_a_file(text)) continue;
     if (text.substr(0, 12).find('.') != TextValue::npos) {
       ++dotted;

@@ -1,5 +1,6 @@
 #include "audit/listing_text.h"
 
+#include <string_view>
 #include <utility>
 
 namespace dl {
@@ -23,6 +24,15 @@ ListingText read_listing_text(std::string bytes, LoneLineFeed lone) {
   listing.bytes = std::move(bytes);
   MemoryBytes source(listing.bytes);
   listing.data_end = source.data_end();
+  // Room for every line at once: a listing of thousands of lines is not
+  // held twice while its table grows. A line ends in a CR or an LF, or at
+  // the end of the data.
+  std::size_t ends = 1;
+  for (std::size_t at = 0; at < listing.data_end; ++at) {
+    const char c = listing.bytes[at];
+    if (c == '\r' || c == '\n') ++ends;
+  }
+  listing.lines.reserve(ends);
   // As the audit reads: the header when there are data, then every line up
   // to the end of the data.
   while (source.peek() >= 0) {
@@ -31,12 +41,33 @@ ListingText read_listing_text(std::string bytes, LoneLineFeed lone) {
     EndedLine read = read_ended_line(source, lone);
     if (has_lone_line_feed(read)) listing.line_ends = ListingLineEnds::LoneLineFeed;
     line.end = source.position();
-    line.text = std::move(read.text);
     line.ending = read.ending;
     line.text_end = line.end - length_of(line.ending);
+    line.as_bytes =
+        std::string_view(listing.bytes).substr(line.start, line.text_end - line.start) == read.text;
+    if (!line.as_bytes) listing.read_as[listing.lines.size()] = std::move(read.text);
     listing.lines.push_back(std::move(line));
   }
   return listing;
+}
+
+TextValue line_text(const ListingText& listing, const ListingLine& line) {
+  TextValue text;
+  line_text_into(listing, line, text);
+  return text;
+}
+
+void line_text_into(const ListingText& listing, const ListingLine& line, TextValue& text) {
+  if (line.as_bytes) {
+    text.assign(listing.bytes, line.start, line.text_end - line.start);
+    return;
+  }
+  auto found = listing.read_as.find(static_cast<std::size_t>(&line - listing.lines.data()));
+  if (found == listing.read_as.end()) {
+    text.clear();
+  } else {
+    text = found->second;
+  }
 }
 
 }  // namespace dl

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct ListingLine {
   std::size_t start = 0;     // its first byte
   std::size_t text_end = 0;  // after its characters (NULs among them), before its end
   std::size_t end = 0;       // after its end (CR, CR LF, LF or none): the next line's start
-  TextValue text{};          // as the audit reads it
+  bool as_bytes = true;      // read as its bytes [start, text_end); else see read_as
   LineEnding ending = LineEnding::EndOfData;
 };
 
@@ -29,10 +30,18 @@ struct ListingText {
   std::string bytes{};       // the whole file
   std::size_t data_end = 0;  // its first 0x1A, or its end
   std::vector<ListingLine> lines{};
+  // By line, from 0: the text of a line that is not read as its bytes (a NUL
+  // passed over), so that a listing is not held twice.
+  std::map<std::size_t, TextValue> read_as{};
   ListingLineEnds line_ends = ListingLineEnds::CarriageReturn;
 };
 
 // The file's lines, a lone LF read as `lone` says.
 ListingText read_listing_text(std::string bytes, LoneLineFeed lone);
+
+// The text of `line`, one of `listing.lines`, as the audit reads it.
+TextValue line_text(const ListingText& listing, const ListingLine& line);
+// The same into `text`, whose room is used again: for a pass over every line.
+void line_text_into(const ListingText& listing, const ListingLine& line, TextValue& text);
 
 }  // namespace dl

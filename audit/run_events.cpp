@@ -2,6 +2,13 @@
 
 namespace dl {
 
+bool RunEvents::drive_entries_read() const {
+  for (const RunListener* listener : listeners_) {
+    if (listener->reads_drive_entries()) return true;
+  }
+  return false;
+}
+
 void RunEvents::answered(Answer answer, const TextValue& reply) {
   for (RunListener* listener : listeners_) listener->answered(answer, reply);
 }

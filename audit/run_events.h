@@ -52,6 +52,10 @@ class RunListener {
     (void)count;
     (void)drives;
   }
+  // Whether the listener reads what scanned() offers of each drive beside
+  // the catalogue; the scan gathers that, a whole listing of every drive
+  // kept, only when some listener does.
+  virtual bool reads_drive_entries() const { return true; }
   // "CHECKING " was shown for this listing; its check number is the count of
   // listings begun so far.
   virtual void listing_begun(const TextValue& listing_name) { (void)listing_name; }
@@ -95,6 +99,8 @@ class RunEvents {
 
   // Whether anyone listens.
   bool heard() const { return !listeners_.empty(); }
+  // Whether a listener reads the drives' entries (RunListener::reads_drive_entries).
+  bool drive_entries_read() const;
 
   void answered(Answer answer, const TextValue& reply);
   void scanned(int count, const ScannedDrives& drives);

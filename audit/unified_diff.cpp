@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <set>
 #include <utility>
 
 namespace dl {
@@ -167,6 +168,19 @@ std::string quoted_path(const std::string& path) {
 
 }  // namespace
 
+std::string with_changes(std::string_view old_bytes, const std::vector<ByteChange>& changes) {
+  std::string changed;
+  changed.reserve(old_bytes.size());
+  std::size_t at = 0;
+  for (const ByteChange& change : changes) {
+    changed.append(old_bytes.substr(at, change.start - at));
+    changed += change.bytes;
+    at = change.end;
+  }
+  changed.append(old_bytes.substr(at));
+  return changed;
+}
+
 std::string unified_diff(const std::string& path, std::string_view old_bytes,
                          const std::vector<ByteChange>& changes) {
   const Lines lines(old_bytes);
@@ -183,6 +197,7 @@ std::string unified_diff(const std::string& path, std::string_view old_bytes,
     const std::size_t last = std::min(lines.count(), blocks[end - 1].last + kContext);
     std::string body;
     std::vector<std::string> reasons;
+    std::set<std::string> told;  // a hunk may mend thousands of findings
     std::size_t new_count = 0;
     std::size_t line = first;
     for (std::size_t b = next; b < end; ++b) {
@@ -195,9 +210,7 @@ std::string unified_diff(const std::string& path, std::string_view old_bytes,
       }
       for (const std::string& reason : block.reasons) {
         std::string shown = shown_reason(reason);
-        if (std::find(reasons.begin(), reasons.end(), shown) == reasons.end()) {
-          reasons.push_back(std::move(shown));
-        }
+        if (told.insert(shown).second) reasons.push_back(std::move(shown));
       }
     }
     for (; line < last; ++line, ++new_count) add_line(body, ' ', lines.line(line));
@@ -206,7 +219,8 @@ std::string unified_diff(const std::string& path, std::string_view old_bytes,
         static_cast<std::size_t>(static_cast<std::ptrdiff_t>(first) + shift);
     diff += "@@ -" + range(first, old_count) + " +" + range(new_first, new_count) + " @@";
     for (std::size_t i = 0; i < reasons.size(); ++i) diff += (i == 0 ? " " : "; ") + reasons[i];
-    diff += "\n" + body;
+    diff += '\n';
+    diff += body;
     shift += static_cast<std::ptrdiff_t>(new_count) - static_cast<std::ptrdiff_t>(old_count);
     next = end;
   }

@@ -42,4 +42,7 @@ struct ByteChange {
 std::string unified_diff(const std::string& path, std::string_view old_bytes,
                          const std::vector<ByteChange>& changes);
 
+// `old_bytes` with every change made, as patch leaves them.
+std::string with_changes(std::string_view old_bytes, const std::vector<ByteChange>& changes);
+
 }  // namespace dl

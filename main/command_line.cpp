@@ -98,7 +98,6 @@ std::optional<std::string> parse_command_line(int argc, char** argv, CommandLine
   }
   if (options.global_names && !options.areas) return std::string("--global-names wants --areas");
   // What the plan and the archive tests know is the drives' listings.
-  if (options.areas && options.fix_plan) return std::string("--fix-plan takes no --areas");
   if (options.areas && options.archives) return std::string("--archives takes no --areas");
   return std::nullopt;
 }

@@ -28,6 +28,20 @@ std::string one_line(std::string text) {
   return text;
 }
 
+// The plan's pieces written out as they come, after what is written so far.
+class AppendedPlan final : public DiffSink {
+ public:
+  explicit AppendedPlan(host::ReplacingFile& file) : file_(file) {}
+  void piece(std::string diff) override {
+    const std::string_view view = diff;
+    // A failed write is the commit's to tell.
+    (void)file_.append(&view, 1);
+  }
+
+ private:
+  host::ReplacingFile& file_;
+};
+
 }  // namespace
 
 std::unique_ptr<FixPlanReport> FixPlanReport::create(const std::string& path,
@@ -53,6 +67,7 @@ FixPlanReport::FixPlanReport(std::unique_ptr<host::ReplacingFile> file, FixPlanS
                              DescriptionSource& descriptions, std::string start_directory)
     : file_(std::move(file)),
       plan_(settings),
+      area_plan_(settings.fold_case),
       disk_(disk),
       drives_(drives),
       descriptions_(descriptions),
@@ -80,8 +95,18 @@ void FixPlanReport::listing_ended(ListingResult result, ListingLineEnds line_end
   plan_.listing_ended(result, line_ends);
 }
 
+void FixPlanReport::area_ended(const AreaCheck& area) {
+  areas_ = true;
+  area_plan_.area_ended(area);
+}
+
 void FixPlanReport::finding(const Finding& finding, const TextValue& line) {
-  plan_.finding(finding, line);
+  if (finding.area != 0) {
+    areas_ = true;
+    area_plan_.finding(finding, line);
+  } else {
+    plan_.finding(finding, line);
+  }
 }
 
 void FixPlanReport::ended(const ProgramEnd& end, int exit_status) {
@@ -92,17 +117,29 @@ void FixPlanReport::ended(const ProgramEnd& end, int exit_status) {
     return;
   }
   try {
-    DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_, *scanned_);
-    FixPlan::Written written = plan_.write(board, descriptions_);
-    for (const std::string& left_out : written.left_out) {
+    std::vector<std::string> pieces;
+    std::vector<std::string> left_outs;
+    if (areas_) {
+      DiskAreaPlanBoard board(disk_, start_directory_);
+      AreaFixPlan::Written written = area_plan_.write(board);
+      pieces.push_back(std::move(written.diff));
+      left_outs = std::move(written.left_out);
+    } else {
+      DiskFixPlanBoard board(disk_, drives_, start_directory_, drive_list_);
+      AppendedPlan appended(*file_);
+      FixPlan::Written written = plan_.write(board, descriptions_, &appended);
+      pieces = std::move(written.pieces);
+      left_outs = std::move(written.left_out);
+    }
+    for (const std::string& left_out : left_outs) {
       notes_.push_back(one_line("not mended: " + left_out));
     }
-    const std::string_view pieces[] = {written.diff};
+    const std::vector<std::string_view> views(pieces.begin(), pieces.end());
     int error = 0;
     {
       // A signal now would leave the temporary file half written and kept.
       host::HeldSignals held;
-      error = file_->commit(pieces, 1);
+      error = file_->commit(views.data(), views.size());
     }
     if (error != 0) failure_ = std::strerror(error);
   } catch (const std::bad_alloc&) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/area_fix_plan.h"
 #include "audit/fix_plan.h"
 #include "audit/run_events.h"
 #include "host/disk/drive_map.h"
@@ -41,8 +42,12 @@ class FixPlanReport : public RunListener {
 
   void answered(Answer answer, const TextValue& reply) override;
   void scanned(int count, const ScannedDrives& drives) override;
+  // The plan asks the disk at the end for the few files it needs: keeping a
+  // listing of every drive for it would cost more memory than the plan.
+  bool reads_drive_entries() const override { return false; }
   void listing_begun(const TextValue& listing_name) override;
   void listing_ended(ListingResult result, ListingLineEnds line_ends) override;
+  void area_ended(const AreaCheck& area) override;
   void finding(const Finding& finding, const TextValue& line) override;
   // Makes the plan and puts it in place, after a finished audit.
   void ended(const ProgramEnd& end, int exit_status) override;
@@ -64,6 +69,8 @@ class FixPlanReport : public RunListener {
 
   std::unique_ptr<host::ReplacingFile> file_;
   FixPlan plan_;
+  AreaFixPlan area_plan_;  // --areas
+  bool areas_ = false;     // an area was checked: the run is one of --areas
   host::Disk& disk_;
   host::DriveMap drives_;
   DescriptionSource& descriptions_;

@@ -105,7 +105,7 @@ void sequence(Run& run) {
   at(70, [&] { console.line("ONE MOMENT PLEASE"); });
   // What the options beyond the dialogue tell needs more of each drive than
   // its files.
-  bool keep = run.options.unseen || run.events.heard();
+  bool keep = run.options.unseen || run.events.drive_entries_read();
   scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console,
               keep ? &run.scanned : nullptr);
   at(260, [&] { run.events.scanned(run.count, run.scanned); });

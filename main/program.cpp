@@ -153,7 +153,7 @@ std::optional<std::string> refused_target(const CommandLine& options,
   if (options.fix_plan) {
     const std::string& plan = *options.fix_plan;
     if (std::optional<std::string> refusal =
-            host::output_target_refusal(plan, host::OutputUse::Document, options.drives)) {
+            host::output_target_refusal(plan, host::OutputUse::Document, options.drives, areas)) {
       return "--fix-plan " + plan + ": " + *refusal;
     }
     if (options.json && host::same_document_target(plan, *options.json)) {
@@ -291,7 +291,7 @@ int run_command_line(int argc, char** argv, CatalogueKind kind, const std::strin
     }
     // The areas' files are the board's too; looked for only when the run
     // has a target of its own to hold them to.
-    if (options.json || options.printer) {
+    if (options.json || options.printer || options.fix_plan) {
       try {
         host::DriveTable disk(options.drives, 'C');
         places = AreaScan(areas, disk, KeyCase::AsItIs).places();

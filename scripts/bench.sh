@@ -53,6 +53,8 @@
 #   (bench/archives.sh, on a board of its own)
 #   --areas on 600 file areas and 25,000 files at most 2x a find of the areas
 #   and a cat of their listings (bench/areas.sh, on a board of its own)
+#   --fix-plan on 32,767 files at most 1.5x a plain run and at most 3 MB more
+#   peak memory (bench/fix-plan.sh, on a board of its own)
 # Exit status: 0 every target met, 1 a target missed or not measured, 2 a run
 # failed or reported wrongly.
 set -euo pipefail
@@ -399,4 +401,10 @@ areas=0
 bench/areas.sh "$rounds" "$bin" || areas=$?
 target "$( ((areas == 0)) && echo yes || echo no)" \
   "--areas on 600 areas and 25,000 files at most 2x the floor (bench/areas.sh)"
+# --fix-plan against a plain run, in time and memory.
+echo
+fix_plan=0
+bench/fix-plan.sh 15 "$bin" || fix_plan=$?
+target "$( ((fix_plan == 0)) && echo yes || echo no)" \
+  "--fix-plan on 32,767 files within 1.5x a plain run and 3 MB more memory (bench/fix-plan.sh)"
 exit "$verdict"

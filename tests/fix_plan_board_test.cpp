@@ -10,7 +10,6 @@
 
 #include "host/disk/drive_map.h"
 #include "host/disk/drive_table.h"
-#include "scan/scanned_drives.h"
 #include "support/fat_image.h"
 #include "support/temp_directory.h"
 
@@ -57,20 +56,15 @@ class WorkingDirectory {
 
 class FixPlanBoardTest : public ::testing::Test {
  protected:
-  // The board after a scan of the drives of `drive_list`.
+  // The board after a search of the drives of `drive_list`.
   DiskFixPlanBoard board(const TextValue& drive_list) {
-    for (char letter : drive_list) {
-      letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-      scanned_.keep(letter, disk_.host_entries(letter));
-    }
-    return DiskFixPlanBoard(disk_, drives_, dir_ / "run", drive_list, scanned_);
+    return DiskFixPlanBoard(disk_, drives_, dir_ / "run", drive_list);
   }
 
   TempDirectory dir_;
   host::DriveMap drives_ = make_board(dir_);
   WorkingDirectory in_run_{dir_ / "run"};
   host::DriveTable disk_{drives_, 'C'};
-  ScannedDrives scanned_;
 };
 
 TEST_F(FixPlanBoardTest, ListingsBelowTheStartAreNamedFromThere) {

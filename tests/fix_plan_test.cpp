@@ -115,7 +115,7 @@ TEST_F(FixPlanTest, TheSampleBoardsFindings) {
   unlisted("NEW      ARC", "E");
   unlisted("README   TXT", "D");
   FixPlan::Written plan = written();
-  EXPECT_EQ(plan.diff,
+  EXPECT_EQ(plan.diff(),
             "--- board/DIR02\n"
             "+++ board/DIR02\n"
             "@@ -1,7 +1,5 @@ OLD      ZIP  IN D:DIR02 NOT FOUND ON DISK; MODEM    DOC  "
@@ -156,7 +156,7 @@ TEST_F(FixPlanTest, AShortLineIsFilledWhenItsFilledKeyIsAFileNoListingNames) {
   unlisted("MODEM    C  ", "D");
   unlisted("README      ", "D");
   FixPlan::Written plan = written();
-  EXPECT_EQ(plan.diff,
+  EXPECT_EQ(plan.diff(),
             "--- board/DIR01\n"
             "+++ board/DIR01\n"
             "@@ -1,5 +1,4 @@ README   IN D:DIR01 NOT FOUND ON DISK; README        ON DRIVE D NOT "
@@ -187,8 +187,9 @@ TEST_F(FixPlanTest, AShortLineWhoseFileIsListedOrOnTwoDrivesIsRemoved) {
   unlisted("NOTES       ", "D");
   unlisted("NOTES       ", "E");
   FixPlan::Written plan = written();
-  EXPECT_NE(plan.diff.find(" DIR01\r\n-README\r\n-NOTES\r\n \x1a"), std::string::npos) << plan.diff;
-  EXPECT_EQ(plan.diff.find("DIR99"), std::string::npos) << plan.diff;
+  EXPECT_NE(plan.diff().find(" DIR01\r\n-README\r\n-NOTES\r\n \x1a"), std::string::npos)
+      << plan.diff();
+  EXPECT_EQ(plan.diff().find("DIR99"), std::string::npos) << plan.diff();
   const std::string twice =
       ": the key is on more than one searched drive, and one listing line names them all";
   EXPECT_THAT(plan.left_out, ElementsAre("NOTES         ON DRIVE D NOT FOUND IN DIR" + twice,
@@ -201,7 +202,7 @@ TEST_F(FixPlanTest, ColumnarListingGetsColumnarLinesAndItsLastLineAnEnd) {
   check("e:DIR99");
   ended();
   unlisted("NEW      ARC", "E");
-  EXPECT_EQ(written().diff,
+  EXPECT_EQ(written().diff(),
             "--- board/DIR99\n"
             "+++ board/DIR99\n"
             "@@ -1,4 +1,5 @@ NEW      ARC  ON DRIVE E NOT FOUND IN DIR\n"
@@ -229,8 +230,8 @@ TEST_F(FixPlanTest, ASecondCheckOfAListingIsNotMended) {
   duplicated(4, "A        ZIP", "E:DIR99", 99);
   ended();
   FixPlan::Written plan = written();
-  EXPECT_NE(plan.diff.find(" A.ZIP\r\n-GONE.ZIP\r\n-A.ZIP\r\n \x1a"), std::string::npos)
-      << plan.diff;
+  EXPECT_NE(plan.diff().find(" A.ZIP\r\n-GONE.ZIP\r\n-A.ZIP\r\n \x1a"), std::string::npos)
+      << plan.diff();
   const std::string again = ": found in a second check of E:DIR99 in this run";
   EXPECT_THAT(plan.left_out, ElementsAre("A        ZIP  DUPLICATED IN DIR 99 AND DIR99" + again,
                                          "GONE     ZIP  IN E:DIR99 NOT FOUND ON DISK" + again,
@@ -249,7 +250,7 @@ TEST_F(FixPlanTest, LoneLineFeedsReadAsCharactersAreMadeCrLfAndNothingElse) {
   ended();
   unlisted("A        ZIP", "D");
   FixPlan::Written plan = written();
-  EXPECT_EQ(plan.diff,
+  EXPECT_EQ(plan.diff(),
             "--- board/DIR01\n"
             "+++ board/DIR01\n"
             "@@ -1,4 +1,4 @@ LONE LF LINE ENDS IN D:DIR01\n"
@@ -277,7 +278,7 @@ TEST_F(FixPlanTest, WithUnixLinesTheLinesAreMendedAndMadeCrLf) {
   ended();
   unlisted("NEW      ARC", "E");
   FixPlan::Written plan = written();
-  EXPECT_EQ(plan.diff,
+  EXPECT_EQ(plan.diff(),
             "--- board/DIR99\n"
             "+++ board/DIR99\n"
             "@@ -1,5 +1,5 @@ LONE LF LINE ENDS IN E:DIR99; GONE     ZIP  IN E:DIR99 NOT FOUND ON "
@@ -309,7 +310,7 @@ TEST_F(FixPlanTest, ListingsThePlanCannotChange) {
   plan_.listing_ended(ListingResult::CantOpen, ListingLineEnds::CarriageReturn);
   unlisted("NEW      ARC", "E");
   FixPlan::Written plan = written();
-  EXPECT_EQ(plan.diff, "");
+  EXPECT_EQ(plan.diff(), "");
   EXPECT_THAT(plan.left_out,
               ElementsAre("GONE     ZIP  IN D:DIR01 NOT FOUND ON DISK: D:DIR01 has changed since "
                           "it was checked",

@@ -17,7 +17,7 @@ struct Span {
 std::vector<Span> spans_of(const ListingText& listing) {
   std::vector<Span> spans;
   for (const ListingLine& line : listing.lines) {
-    spans.push_back({line.text, line.start, line.text_end, line.end});
+    spans.push_back({line_text(listing, line), line.start, line.text_end, line.end});
   }
   return spans;
 }

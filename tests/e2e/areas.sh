@@ -124,7 +124,8 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
   for case in "--json $board/dl/games/MODEM.DOC|is a file of area 1 ($board/dl/games)" \
     "--json $board/dl/games/audit.json|would be a file of area 1 ($board/dl/games)" \
     "--printer $scratch/d/util/arc/report.prn|would be a file of area 4 ($scratch/d/util/arc)" \
-    "--json $board/areas.txt|is the areas file ($board/areas.txt)"; do
+    "--json $board/areas.txt|is the areas file ($board/areas.txt)" \
+    "--fix-plan $board/dl/games/plan.diff|would be a file of area 1 ($board/dl/games)"; do
     option=${case%%|*}
     # shellcheck disable=SC2086 # the option and its value are split on purpose
     audit "$program" 'F\n' --areas "$board/areas.txt" --drive "D=$scratch/d" $option
@@ -133,7 +134,6 @@ for program in "$DLAUDIT" "$DLAUDITM"; do
       fail "$name $option: $(cat "$scratch/stderr")"
   done
   for case in "--global-names|--global-names wants --areas" \
-    "--areas $board/areas.txt --fix-plan $scratch/plan.diff|--fix-plan takes no --areas" \
     "--areas $board/areas.txt --archives|--archives takes no --areas"; do
     # shellcheck disable=SC2086 # the options are split on purpose
     audit "$program" 'F\n' ${case%%|*}
