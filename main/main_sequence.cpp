@@ -107,7 +107,7 @@ void sequence(Run& run) {
   // its files.
   bool keep = run.options.unseen || run.events.heard();
   scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console,
-              keep ? &run.scanned : nullptr);
+              keep ? &run.scanned : nullptr, run.views);
   at(260, [&] { run.events.scanned(run.count, run.scanned); });
 
   at(270, [&] { console.line("SORTING"); });

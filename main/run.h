@@ -7,6 +7,7 @@
 #include "base/text_value.h"
 #include "catalogue/catalogue_store.h"
 #include "main/run_options.h"
+#include "scan/directory_views.h"
 #include "scan/find_file.h"
 #include "scan/scanned_drives.h"
 #include "scan/search_block.h"
@@ -49,6 +50,8 @@ struct Run {
   TagTable tags{0};  // sized to the store's capacity when the run is made
   SearchBlock block{};
   ScannedDrives scanned{};   // what the scan saw beside the catalogue, for the options
+  // What the scan listed of each drive for the download listings' search.
+  DirectoryViews views{kDownloadListingsForm};
   int listings_missing = 0;  // "CAN'T OPEN" lines shown
   // Listings with lone LF line ends, read as the listing rules say.
   int listings_with_lone_line_feeds = 0;
