@@ -49,7 +49,7 @@ struct Run {
   TextValue listing_name{};
   TagTable tags{0};  // sized to the store's capacity when the run is made
   SearchBlock block{};
-  ScannedDrives scanned{};   // what the scan saw beside the catalogue, for the options
+  ScannedDrives scanned{};  // what the scan saw beside the catalogue, for the options
   // What the scan listed of each drive for the download listings' search.
   DirectoryViews views{kDownloadListingsForm};
   int listings_missing = 0;  // "CAN'T OPEN" lines shown
