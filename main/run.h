@@ -49,12 +49,12 @@ struct Run {
   TextValue listing_name{};
   TagTable tags{0};  // sized to the store's capacity when the run is made
   SearchBlock block{};
-  ScannedDrives scanned{};  // what the scan saw beside the catalogue, for the options
-  // What the scan listed of each drive for the download listings' search.
-  DirectoryViews views{kDownloadListingsForm};
+  ScannedDrives scanned{};   // what the scan saw beside the catalogue, for the options
   int listings_missing = 0;  // "CAN'T OPEN" lines shown
   // Listings with lone LF line ends, read as the listing rules say.
   int listings_with_lone_line_feeds = 0;
+  // What the scan listed of each drive for the download listings' search.
+  DirectoryViews views{kDownloadListingsForm};
 };
 
 // The whole run from step 10 to step 700; ends by throwing ProgramEnd.
