@@ -48,6 +48,8 @@ void DiskCatalogue::store_entry(int position, const TextValue& key, const TextVa
   channels_.write_record(kChannel, position);
 }
 
+void DiskCatalogue::write_held() { channels_.write_held_records(kChannel); }
+
 void DiskCatalogue::read_entry(int position, CatalogueEntry& entry) {
   channels_.read_record(kChannel, position);
   // The read raised unless channel 2 is open, and it is the channel that

@@ -43,6 +43,8 @@ class DiskCatalogue : public CatalogueStore {
   void store_entry(int position, const TextValue& key, const TextValue& drive) override;
   void read_entry(int position, CatalogueEntry& entry) override;
   int capacity() const override { return kCapacity; }
+  // The records held back past the file's end (record_file.h).
+  void write_held() override;
 
  private:
   Channels& channels_;

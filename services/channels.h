@@ -97,6 +97,8 @@ class Channels {
   void assign_field(int number, int index, const TextValue& source);
   void write_record(int number, int record);
   void read_record(int number, int record);
+  // The records held back past the file's end, written (record_file.h).
+  void write_held_records(int number);
 
   // A writing disk channel gets its 0x1A and last block first. The number is
   // free afterwards even when that fails (the failure is then raised).

@@ -2,14 +2,26 @@
 // the declared fields of one record buffer.
 //
 // Record n (from 1) of length L occupies the bytes (n - 1) * L to n * L - 1,
-// with nothing between records. Nothing is cached: every read and write goes
-// to the file. Bytes beyond the file's end read as 0x00. A write that reaches
-// into a block the file does not hold whole completes that block, keeping the
-// bytes the file has and adding 0x00, so the file's length stays a multiple
-// of 128 (bytes a write skips over, far beyond the end, read as 0x00):
+// with nothing between records. Bytes beyond the file's end read as 0x00. A
+// write that reaches into a block the file does not hold whole completes that
+// block, keeping the bytes the file has and adding 0x00, so the file's length
+// stays a multiple of 128 (bytes a write skips over, far beyond the end, read
+// as 0x00):
 //   L = 13, records 1-10 written into a new file => 256 bytes: 130 + 126 x 0x00
 //   L = 13, record 1 of an empty file read        => 13 x 0x00
 //   record 0 => code 63    record < 0 or > 32767, or (n - 1) * L >= 8388608 => code 5
+//
+// Every write inside the file goes to the file at once. The blocks a write
+// adds past the file's end are held when the file has room for them, taken
+// from the disk ahead (host::BlockFile::make_room) kMostHeld bytes at a time,
+// and written together once kMostHeld bytes are held, and by finish(); reads
+// and writes see them as the file's. Where the disk cannot promise the room,
+// every write goes to the file at once from then on, so that a full disk is
+// met by the write that meets it when each is written on its own. Should a
+// write of held blocks find no room all the same, they are written again one
+// by one, so that the file holds whole blocks still. Meanwhile the file is
+// told to end with the held blocks should a signal end the process
+// (host::BlockFile::set_signal_end), as if each had been written.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +43,10 @@ class RecordFile {
 
   // 1 <= record_length <= kMaxRecordLength. The buffer starts as 0x00 bytes.
   RecordFile(host::BlockFile& file, int record_length);
+  // The blocks still held go with it.
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
 
   // Fields one after another from the first byte, replacing any declared
   // before. In the order given: a negative width => 5, widths beyond the
@@ -50,18 +66,36 @@ class RecordFile {
 
   void read_record(int record);
   void write_record(int record);
+  // Writes the blocks held; a failure raises here, and they stay held.
+  void finish();
+
+  static constexpr std::size_t kMostHeld = 64 * 1024;
 
  private:
   struct Field {
     int offset;
     int width;
   };
+  enum class Room { Asked, Refused };
+
   std::uint64_t offset_of(int record) const;
+  // Holds the record at `offset`, which ends in the block ending at
+  // `block_end` past the file's end; false when it cannot be held.
+  bool hold(std::uint64_t offset, std::uint64_t block_end);
+  bool has_room_for(std::uint64_t block_end);
+  void write_directly(std::uint64_t offset);
+  void write_held();
+  void set_signal_end();
 
   host::BlockFile& file_;
   std::string buffer_;
   std::vector<std::uint8_t> scratch_;  // a record and the rest of its last block
   std::vector<Field> fields_;
+  // The blocks after the file's end, as the file is to have them.
+  std::vector<std::uint8_t> held_;
+  Room room_ = Room::Asked;
+  std::uint64_t room_end_ = 0;  // the disk has room for the file up to here
+  bool signal_end_set_ = false;
 };
 
 }  // namespace dl
