@@ -40,9 +40,6 @@ void scan_drives(const TextValue& drive_list, FileSearch& search, SearchBlock& b
       at(240, [&] { search.FindFile(pattern, block); });  // step 250 goes back to 120
     }
   }
-  // The store's last entries, where the sort and any reader of its file find
-  // them; what fails here fails as a store of step 230 would.
-  at(230, [&] { store.write_held(); });
 }
 
 }  // namespace dl
