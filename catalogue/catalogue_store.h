@@ -23,8 +23,9 @@ class CatalogueStore {
   virtual int capacity() const = 0;
   // Puts every entry stored so far where the store keeps them: a store may
   // hold the last ones back until then, and whoever reads its file (a check
-  // of the files' contents) finds them there only after it. A failure raises
-  // here as it would have when the entries were stored.
+  // of the files' contents) finds them there only after it. A failure to
+  // store them (a full disk) raises here, or at a later store_entry(); the
+  // scan calls it before anything else can fail.
   virtual void write_held() {}
 };
 

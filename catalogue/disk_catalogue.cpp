@@ -29,6 +29,7 @@ void DiskCatalogue::open(int key_width) {
   opened_ = true;
   at(26, [&] {
     channels_.declare_fields(kChannel, {key_width, kDriveWidth});
+    channels_.hold_appended_records(kChannel);
     key_field_ = channels_.field_bytes(kChannel, 0);
     drive_field_ = channels_.field_bytes(kChannel, 1);
   });

@@ -112,9 +112,6 @@ void sequence(Run& run) {
 
   at(270, [&] { console.line("SORTING"); });
   sort_catalogue(run.store, run.count);
-  // What the store held back of the sorted entries goes to its file at once,
-  // before anything reads the file as a file; a failure is the sort's.
-  at(1362, [&] { run.store.write_held(); });
 
   choose_output(run);  // steps 380-510
 
@@ -188,7 +185,7 @@ void areas_sequence(Run& run) {
   scan.find_areas(run.store.capacity(), console);                       // step 1600
   if (run.work_file != nullptr) run.work_file->open(scan.key_width());  // steps 25, 26
   scan.store_files(run.store, run.count);                               // step 230
-  at(230, [&] { run.store.write_held(); });  // what the store held back, before any reader
+  at(230, [&] { run.store.write_held(); });
   at(260, [&] { run.events.scanned(run.count, run.scanned); });
 
   // The scan stores the files in the catalogue's own order (area_scan.h):

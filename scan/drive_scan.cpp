@@ -39,6 +39,9 @@ void scan_drives(const TextValue& drive_list, FileSearch& search, SearchBlock& b
       at(230, [&] { store.store_entry(count, key, drive); });
       at(240, [&] { search.FindFile(pattern, block); });  // step 250 goes back to 120
     }
+    // What the store held back of the drive's entries: a failure to write them
+    // is met at a store, before the next drive's search can fail.
+    at(230, [&] { store.write_held(); });
   }
 }
 

@@ -203,6 +203,10 @@ void Channels::write_record(int number, int record) {
   }
 }
 
+void Channels::hold_appended_records(int number) {
+  records_channel(number).records->set_appends(RecordFile::Appends::Held);
+}
+
 void Channels::write_held_records(int number) {
   Channel& channel = records_channel(number);
   try {

@@ -99,10 +99,12 @@ void RecordFile::write_record(int record) {
     file_.write_at(offset, bytes, length);
     return;
   }
-  if (hold(offset, block_end)) return;
-  if (!held_.empty()) {
-    write_held();
+  if (appends_ == Appends::Held) {
     if (hold(offset, block_end)) return;
+    if (!held_.empty()) {
+      write_held();
+      if (hold(offset, block_end)) return;
+    }
   }
   write_directly(offset);
   if (signal_end_set_) set_signal_end();
@@ -114,7 +116,7 @@ void RecordFile::finish() {
 
 bool RecordFile::hold(std::uint64_t offset, std::uint64_t block_end) {
   const std::uint64_t file_end = file_.size();
-  if (block_end - file_end > kMostHeld || !has_room_for(block_end)) return false;
+  if (block_end - file_end > kMostHeld) return false;
   const std::size_t length = buffer_.size();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
   // The part before the file's end goes to the file, the rest is held; the
@@ -134,21 +136,8 @@ bool RecordFile::hold(std::uint64_t offset, std::uint64_t block_end) {
   return true;
 }
 
-bool RecordFile::has_room_for(std::uint64_t block_end) {
-  if (block_end <= room_end_) return true;
-  if (room_ == Room::Refused) return false;
-  const std::uint64_t file_end = file_.size();
-  if (!file_.make_room(file_end, kMostHeld)) {
-    room_ = Room::Refused;
-    return false;
-  }
-  room_end_ = file_end + kMostHeld;
-  return block_end <= room_end_;
-}
-
-// As each write was made before blocks were held: the last block is
-// completed in the same write, what the file already holds after the record
-// kept, the rest 0x00.
+// The last block is completed in the same write: what the file already holds
+// after the record is kept, the rest is 0x00.
 void RecordFile::write_directly(std::uint64_t offset) {
   const std::uint64_t length = buffer_.size();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());

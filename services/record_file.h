@@ -11,17 +11,20 @@
 //   L = 13, record 1 of an empty file read        => 13 x 0x00
 //   record 0 => code 63    record < 0 or > 32767, or (n - 1) * L >= 8388608 => code 5
 //
-// Every write inside the file goes to the file at once. The blocks a write
-// adds past the file's end are held when the file has room for them, taken
-// from the disk ahead (host::BlockFile::make_room) kMostHeld bytes at a time,
-// and written together once kMostHeld bytes are held, and by finish(); reads
-// and writes see them as the file's. Where the disk cannot promise the room,
-// every write goes to the file at once from then on, so that a full disk is
-// met by the write that meets it when each is written on its own. Should a
-// write of held blocks find no room all the same, they are written again one
-// by one, so that the file holds whole blocks still. Meanwhile the file is
-// told to end with the held blocks should a signal end the process
-// (host::BlockFile::set_signal_end), as if each had been written.
+// Every write goes to the file at once, and raises what the file raises,
+// unless the caller holds appends (Appends::Held): then the blocks that writes
+// add past the file's end are held, up to kMostHeld bytes, and written
+// together when a write would hold more and by finish(); reads and writes see
+// them as the file's. A failure to write them (a full disk) is then raised by
+// a later write_record() or by finish(), which the caller calls before
+// anything else may fail or read the file. Should a write of held blocks find
+// the disk full, they are written again one by one, so that the file ends
+// with the blocks there was room for and what fitted of the next. Meanwhile
+// the file is told to end with the held blocks should a signal end the
+// process (host::BlockFile::set_signal_end), as if each had been written.
+// (Room taken ahead, as the report's writer takes it, would keep every
+// failure at its write, but costs a first run's work file more than all its
+// writes.)
 #pragma once
 
 #include <cstdint>
@@ -69,6 +72,9 @@ class RecordFile {
   // Writes the blocks held; a failure raises here, and they stay held.
   void finish();
 
+  enum class Appends { WrittenAtOnce, Held };
+  void set_appends(Appends appends) { appends_ = appends; }
+
   static constexpr std::size_t kMostHeld = 64 * 1024;
 
  private:
@@ -76,13 +82,11 @@ class RecordFile {
     int offset;
     int width;
   };
-  enum class Room { Asked, Refused };
-
   std::uint64_t offset_of(int record) const;
   // Holds the record at `offset`, which ends in the block ending at
-  // `block_end` past the file's end; false when it cannot be held.
+  // `block_end` past the file's end; false when that would hold more than
+  // kMostHeld bytes.
   bool hold(std::uint64_t offset, std::uint64_t block_end);
-  bool has_room_for(std::uint64_t block_end);
   void write_directly(std::uint64_t offset);
   void write_held();
   void set_signal_end();
@@ -92,9 +96,8 @@ class RecordFile {
   std::vector<std::uint8_t> scratch_;  // a record and the rest of its last block
   std::vector<Field> fields_;
   // The blocks after the file's end, as the file is to have them.
+  Appends appends_ = Appends::WrittenAtOnce;
   std::vector<std::uint8_t> held_;
-  Room room_ = Room::Asked;
-  std::uint64_t room_end_ = 0;  // the disk has room for the file up to here
   bool signal_end_set_ = false;
 };
 

@@ -18,12 +18,10 @@ using test::code_of;
 
 // The one file of a disk of `capacity` bytes (none: no end). A write that
 // passes the end writes what fits and raises 61, as a full host disk does.
-// Room is taken ahead while `takes_room` is set and the disk has it.
 class FileOnDisk : public host::BlockFile {
  public:
   std::string bytes;
   std::optional<std::size_t> capacity;
-  bool takes_room = true;
   int extending_writes = 0;  // that reach past the file's end
 
   std::size_t read_at(std::uint64_t offset, std::uint8_t* into, std::size_t count) override {
@@ -47,9 +45,6 @@ class FileOnDisk : public host::BlockFile {
     signal_end_ = offset;
     held_ = held;
     held_count_ = held_count;
-  }
-  bool make_room(std::uint64_t offset, std::size_t count) override {
-    return takes_room && (!capacity || offset + count <= *capacity);
   }
   void close() override {}
 
@@ -85,12 +80,11 @@ std::string get(RecordFile& records, int n) {
 }
 
 // What the file holds after `count` records written one by one, each going to
-// the file at once (no room taken), then `rewrites` of some of them.
+// the file at once, then `rewrites` of some of them.
 std::string written_one_by_one(const std::string& start, int count,
                                const std::vector<int>& rewrites) {
   FileOnDisk file;
   file.bytes = start;
-  file.takes_room = false;
   RecordFile records(file, 13);
   records.declare_fields({13});
   for (int n = 1; n <= count; ++n) put(records, n, record_text(n));
@@ -101,7 +95,7 @@ std::string written_one_by_one(const std::string& start, int count,
 // Records written past the file's end are held and written 64 KiB at a time;
 // meanwhile reads, rewrites and a signal see them as the file's, and the file
 // ends byte for byte as when each was written on its own.
-TEST(RecordFile, RecordsPastTheEndAreWrittenTogether) {
+TEST(RecordFile, HeldAppendsAreWrittenTogether) {
   struct Case {
     std::string start;  // the file before
     int count;
@@ -124,6 +118,7 @@ TEST(RecordFile, RecordsPastTheEndAreWrittenTogether) {
     {
       RecordFile records(file, 13);
       records.declare_fields({13});
+      records.set_appends(RecordFile::Appends::Held);
       for (int n = 1; n <= c.count; ++n) put(records, n, record_text(n));
       for (int n : c.rewrites) put(records, n, record_text(-n));
       const std::string expected = written_one_by_one(c.start, c.count, c.rewrites);
@@ -140,28 +135,25 @@ TEST(RecordFile, RecordsPastTheEndAreWrittenTogether) {
   }
 }
 
-// A disk that fills up is met by the same write, leaving the same bytes, as
-// when each record was written on its own: where the disk cannot promise the
-// next 64 KiB, every write goes to the file at once.
-TEST(RecordFile, AFullDiskIsMetWhereEachRecordOnItsOwnMeetsIt) {
+// A full disk under held appends is met at the latest by finish(), and the
+// file then holds what fitted of the records, as when each block was written
+// when it was due.
+TEST(RecordFile, AFullDiskUnderHeldAppendsIsMetByFinishAtTheLatest) {
+  const std::string all = written_one_by_one("", 30000, {});
   for (std::size_t capacity : {0, 100, 128, 4096, 65536, 65536 + 7 * 128 + 10, 300000}) {
     SCOPED_TRACE(capacity);
-    std::optional<int> failed[2];
-    std::string bytes[2];
-    for (bool takes_room : {false, true}) {
-      FileOnDisk file;
-      file.capacity = capacity;
-      file.takes_room = takes_room;
-      RecordFile records(file, 13);
-      records.declare_fields({13});
-      for (int n = 1; n <= 30000 && !failed[takes_room]; ++n) {
-        if (code_of([&] { put(records, n, record_text(n)); }) == kDiskFull) failed[takes_room] = n;
-      }
-      if (!failed[takes_room]) records.finish();
-      bytes[takes_room] = file.bytes;
+    FileOnDisk file;
+    file.capacity = capacity;
+    RecordFile records(file, 13);
+    records.declare_fields({13});
+    records.set_appends(RecordFile::Appends::Held);
+    int code = -1;
+    for (int n = 1; n <= 30000 && code == -1; ++n) {
+      code = code_of([&] { put(records, n, record_text(n)); });
     }
-    EXPECT_EQ(failed[true], failed[false]);
-    EXPECT_EQ(bytes[true], bytes[false]);
+    if (code == -1) code = code_of([&] { records.finish(); });
+    EXPECT_EQ(code, kDiskFull);
+    EXPECT_EQ(file.bytes, all.substr(0, capacity));
   }
 }
 
