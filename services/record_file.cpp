@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint64_t kBlockSize = 128;
 constexpr std::uint64_t kOffsetLimit = 8388608;
+// The signal end's copy: none, but from a byte that is there.
+constexpr std::uint8_t kNoBytes[1] = {0};
 
 }  // namespace
 
@@ -27,7 +29,7 @@ RecordFile::~RecordFile() {
   // From here until the file is released, a signal leaves it as it is.
   if (!signal_end_set_) return;
   try {
-    file_.set_signal_end(file_.size(), nullptr, 0, nullptr, 0);
+    file_.set_signal_end(file_.size(), kNoBytes, 0, kNoBytes, 0);
   } catch (const Failure&) {
   }
 }
@@ -173,7 +175,8 @@ void RecordFile::write_held() {
 }
 
 void RecordFile::set_signal_end() {
-  file_.set_signal_end(file_.size(), held_.data(), held_.size(), nullptr, 0);
+  file_.set_signal_end(file_.size(), held_.empty() ? kNoBytes : held_.data(), held_.size(),
+                       kNoBytes, 0);
   signal_end_set_ = true;
 }
 
