@@ -160,8 +160,8 @@ void RecordFile::write_held() {
     file_.write_at(offset, held_.data(), held_.size());
   } catch (const Failure& failure) {
     if (failure.code != kDiskFull || held_.size() <= kBlockSize) throw;
-    // Block by block, so that the file ends with the last whole block there
-    // is room for, as when each was written when it was due.
+    // Block by block, so that the file ends with the blocks there is room
+    // for and what fits of the next, as when each was written when it was due.
     const std::uint64_t end = offset + held_.size();
     for (std::uint64_t start = offset; start < end;) {
       const std::uint64_t next = std::min(end, (start / kBlockSize + 1) * kBlockSize);

@@ -95,8 +95,8 @@ class RecordFile {
   std::string buffer_;
   std::vector<std::uint8_t> scratch_;  // a record and the rest of its last block
   std::vector<Field> fields_;
-  // The blocks after the file's end, as the file is to have them.
   Appends appends_ = Appends::WrittenAtOnce;
+  // The blocks after the file's end, as the file is to have them.
   std::vector<std::uint8_t> held_;
   bool signal_end_set_ = false;
 };
