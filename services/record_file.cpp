@@ -102,10 +102,10 @@ void RecordFile::write_record(int record) {
     return;
   }
   if (appends_ == Appends::Held) {
-    if (hold(offset, block_end)) return;
+    if (hold(offset, block_end, file_end)) return;
     if (!held_.empty()) {
       write_held();
-      if (hold(offset, block_end)) return;
+      if (hold(offset, block_end, file_.size())) return;
     }
   }
   write_directly(offset);
@@ -116,8 +116,7 @@ void RecordFile::finish() {
   if (!held_.empty()) write_held();
 }
 
-bool RecordFile::hold(std::uint64_t offset, std::uint64_t block_end) {
-  const std::uint64_t file_end = file_.size();
+bool RecordFile::hold(std::uint64_t offset, std::uint64_t block_end, std::uint64_t file_end) {
   if (block_end - file_end > kMostHeld) return false;
   const std::size_t length = buffer_.size();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());

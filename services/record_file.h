@@ -84,9 +84,9 @@ class RecordFile {
   };
   std::uint64_t offset_of(int record) const;
   // Holds the record at `offset`, which ends in the block ending at
-  // `block_end` past the file's end; false when that would hold more than
-  // kMostHeld bytes.
-  bool hold(std::uint64_t offset, std::uint64_t block_end);
+  // `block_end` past the file's end, `file_end`; false when that would hold
+  // more than kMostHeld bytes.
+  bool hold(std::uint64_t offset, std::uint64_t block_end, std::uint64_t file_end);
   void write_directly(std::uint64_t offset);
   void write_held();
   void set_signal_end();
