@@ -21,6 +21,12 @@ class CatalogueStore {
   virtual void read_entry(int position, CatalogueEntry& entry) = 0;
   // The most entries the store takes; the scan stops with "OVERFLOW" past it.
   virtual int capacity() const = 0;
+  // Puts every entry stored so far where the store keeps them: a store may
+  // hold the last ones back until then, and whoever reads its file (a check
+  // of the files' contents) finds them there only after it. A failure to
+  // store them (a full disk) raises here, or at a later store_entry(); the
+  // scan calls it before anything else can fail.
+  virtual void write_held() {}
 };
 
 }  // namespace dl

@@ -29,6 +29,7 @@ void DiskCatalogue::open(int key_width) {
   opened_ = true;
   at(26, [&] {
     channels_.declare_fields(kChannel, {key_width, kDriveWidth});
+    channels_.hold_appended_records(kChannel);
     key_field_ = channels_.field_bytes(kChannel, 0);
     drive_field_ = channels_.field_bytes(kChannel, 1);
   });
@@ -47,6 +48,8 @@ void DiskCatalogue::store_entry(int position, const TextValue& key, const TextVa
   channels_.assign_field(kChannel, 1, drive);
   channels_.write_record(kChannel, position);
 }
+
+void DiskCatalogue::write_held() { channels_.write_held_records(kChannel); }
 
 void DiskCatalogue::read_entry(int position, CatalogueEntry& entry) {
   channels_.read_record(kChannel, position);

@@ -1,7 +1,9 @@
 // The catalogue of dlaudit: one 13-byte record of the work file "BBS.TMP" per
-// entry, on channel 2, with no record held in memory. Its two texts are bound
-// to the record's fields once, at step 26: a field is a view of the record
-// buffer, so after each record read they show that record.
+// entry, on channel 2. Every record is read from the file and written to it;
+// only the records stored past the file's end are held, up to 64 KiB, until
+// write_held() (record_file.h). Its two texts are bound to the record's fields
+// once, at step 26: a field is a view of the record buffer, so after each
+// record read they show that record.
 //
 //   record P at file bytes (P-1)*13 .. (P-1)*13+12
 //   bytes 1-12  FileKey, blank-filled (a longer text is cut)
@@ -43,6 +45,8 @@ class DiskCatalogue : public CatalogueStore {
   void store_entry(int position, const TextValue& key, const TextValue& drive) override;
   void read_entry(int position, CatalogueEntry& entry) override;
   int capacity() const override { return kCapacity; }
+  // The records held back past the file's end (record_file.h).
+  void write_held() override;
 
  private:
   Channels& channels_;

@@ -107,7 +107,7 @@ void sequence(Run& run) {
   // its files.
   bool keep = run.options.unseen || run.events.drive_entries_read();
   scan_drives(run.drive_list, run.search, run.block, run.store, run.count, console,
-              keep ? &run.scanned : nullptr);
+              keep ? &run.scanned : nullptr, run.views);
   at(260, [&] { run.events.scanned(run.count, run.scanned); });
 
   at(270, [&] { console.line("SORTING"); });
@@ -185,6 +185,7 @@ void areas_sequence(Run& run) {
   scan.find_areas(run.store.capacity(), console);                       // step 1600
   if (run.work_file != nullptr) run.work_file->open(scan.key_width());  // steps 25, 26
   scan.store_files(run.store, run.count);                               // step 230
+  at(230, [&] { run.store.write_held(); });
   at(260, [&] { run.events.scanned(run.count, run.scanned); });
 
   // The scan stores the files in the catalogue's own order (area_scan.h):

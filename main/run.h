@@ -7,6 +7,7 @@
 #include "base/text_value.h"
 #include "catalogue/catalogue_store.h"
 #include "main/run_options.h"
+#include "scan/directory_views.h"
 #include "scan/find_file.h"
 #include "scan/scanned_drives.h"
 #include "scan/search_block.h"
@@ -52,6 +53,8 @@ struct Run {
   int listings_missing = 0;  // "CAN'T OPEN" lines shown
   // Listings with lone LF line ends, read as the listing rules say.
   int listings_with_lone_line_feeds = 0;
+  // What the scan listed of each drive for the download listings' search.
+  DirectoryViews views{kDownloadListingsForm};
 };
 
 // The whole run from step 10 to step 700; ends by throwing ProgramEnd.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/disk/disk.h"
+#include "scan/directory_views.h"
 #include "scan/dos_pattern.h"
 #include "scan/scanned_drives.h"
 
@@ -39,15 +40,30 @@ std::uint32_t get32(const SearchBlock& block, int offset) {
 FileSearch::FileSearch(host::Disk& disk) : disk_(disk) {}
 
 void FileSearch::take_snapshot(char drive, const std::string& form83) {
-  DosPattern pattern{drive, form83};
   snapshot_.clear();
-  if (disk_.has_drive(drive)) {
-    for (std::string& name :
-         keeper_ != nullptr ? keeper_->keep(drive, disk_.host_entries(drive)) : disk_.list(drive)) {
-      if (matches(pattern, name)) snapshot_.push_back(std::move(name));
-    }
-  }
+  snapshot_ = matching_names(drive, form83);
   ++snapshot_id_;
+}
+
+std::vector<std::string> FileSearch::matching_names(char drive, const std::string& form83) {
+  if (!disk_.has_drive(drive)) return {};
+  if (views_ != nullptr && view_use_ == ViewUse::Walk) {
+    const std::vector<std::string>* noted =
+        views_->names(drive, form83, disk_.directory_stamp(drive));
+    if (noted != nullptr) return *noted;
+  }
+  // Taken before the listing: a change while it runs sets another stamp.
+  std::optional<host::DirectoryStamp> stamp;
+  if (views_ != nullptr && view_use_ == ViewUse::Note) stamp = disk_.directory_stamp(drive);
+  std::vector<std::string> names =
+      keeper_ != nullptr ? keeper_->keep(drive, disk_.host_entries(drive)) : disk_.list(drive);
+  if (views_ != nullptr && view_use_ == ViewUse::Note) views_->note(drive, stamp, names);
+  const DosPattern pattern{drive, form83};
+  std::vector<std::string> matching;
+  for (std::string& name : names) {
+    if (matches(pattern, name)) matching.push_back(std::move(name));
+  }
+  return matching;
 }
 
 bool FileSearch::next_match(SearchBlock& block) {

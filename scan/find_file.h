@@ -20,6 +20,7 @@
 
 namespace dl {
 
+class DirectoryViews;
 class ScannedDrives;
 namespace host {
 class Disk;
@@ -41,12 +42,26 @@ class FileSearch {
   // files alone, as the directory is then.
   void keep_entries(ScannedDrives* keeper) { keeper_ = keeper; }
 
+  // What a search that starts on a drive does with `views`
+  // (directory_views.h): Note, the drive scan's, notes the directory's stamp
+  // and what it lists there; Walk, every later one, walks what was noted when
+  // the directory is as it was then, and lists it again otherwise. Null:
+  // every search lists the directory as it is then.
+  enum class ViewUse { Note, Walk };
+  void use_views(DirectoryViews* views, ViewUse use) {
+    views_ = views;
+    view_use_ = use;
+  }
+
  private:
   bool next_match(SearchBlock& block);
   void take_snapshot(char drive, const std::string& form83);
+  std::vector<std::string> matching_names(char drive, const std::string& form83);
 
   host::Disk& disk_;
   ScannedDrives* keeper_ = nullptr;
+  DirectoryViews* views_ = nullptr;
+  ViewUse view_use_ = ViewUse::Walk;
   std::uint8_t state_ = 0;
   // The matching names of the directory when the search started, in the
   // drive's own order, so that a search walks one consistent listing.

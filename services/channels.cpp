@@ -203,6 +203,20 @@ void Channels::write_record(int number, int record) {
   }
 }
 
+void Channels::hold_appended_records(int number) {
+  records_channel(number).records->set_appends(RecordFile::Appends::Held);
+}
+
+void Channels::write_held_records(int number) {
+  Channel& channel = records_channel(number);
+  try {
+    channel.records->finish();
+  } catch (const Failure& failure) {
+    if (failure.code == kDiskFull) drop(channel);
+    throw;
+  }
+}
+
 void Channels::read_record(int number, int record) {
   records_channel(number).records->read_record(record);
 }
@@ -216,6 +230,7 @@ void Channels::close(int number) {
   open_.erase(place);
   by_number_[static_cast<std::size_t>(number)] = nullptr;
   if (channel->output != nullptr) channel->output->finish();
+  if (channel->records != nullptr) channel->records->finish();
   if (channel->file != nullptr) {
     // Released through close() so that a failure reported only now is heard.
     std::unique_ptr<host::BlockFile> file = std::move(channel->file);

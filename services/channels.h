@@ -97,6 +97,11 @@ class Channels {
   void assign_field(int number, int index, const TextValue& source);
   void write_record(int number, int record);
   void read_record(int number, int record);
+  // From now on the records written past the end of the file are held
+  // (RecordFile::Appends::Held) until write_held_records() or the close.
+  void hold_appended_records(int number);
+  // The records held back past the file's end, written (record_file.h).
+  void write_held_records(int number);
 
   // A writing disk channel gets its 0x1A and last block first. The number is
   // free afterwards even when that fails (the failure is then raised).

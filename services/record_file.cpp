@@ -1,5 +1,6 @@
 #include "services/record_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -12,6 +13,8 @@ namespace {
 
 constexpr std::uint64_t kBlockSize = 128;
 constexpr std::uint64_t kOffsetLimit = 8388608;
+// The signal end's copy: none, but from a byte that is there.
+constexpr std::uint8_t kNoBytes[1] = {0};
 
 }  // namespace
 
@@ -20,6 +23,15 @@ RecordFile::RecordFile(host::BlockFile& file, int record_length)
       buffer_(static_cast<std::size_t>(record_length), '\0'),
       scratch_(static_cast<std::size_t>(record_length) + kBlockSize) {
   assert(record_length >= 1 && record_length <= kMaxRecordLength);
+}
+
+RecordFile::~RecordFile() {
+  // From here until the file is released, a signal leaves it as it is.
+  if (!signal_end_set_) return;
+  try {
+    file_.set_signal_end(file_.size(), kNoBytes, 0, kNoBytes, 0);
+  } catch (const Failure&) {
+  }
 }
 
 void RecordFile::declare_fields(const std::vector<int>& widths) {
@@ -55,10 +67,27 @@ void RecordFile::assign_field(int index, const TextValue& source) {
 }
 
 void RecordFile::read_record(int record) {
-  std::uint64_t offset = offset_of(record);
+  const std::uint64_t offset = offset_of(record);
+  const std::size_t length = buffer_.size();
   auto* bytes = reinterpret_cast<std::uint8_t*>(buffer_.data());
-  std::size_t got = file_.read_at(offset, bytes, buffer_.size());
-  if (got < buffer_.size()) std::memset(bytes + got, 0, buffer_.size() - got);
+  std::size_t got = 0;
+  if (held_.empty()) {
+    got = file_.read_at(offset, bytes, length);
+  } else {
+    // The part before the file's end from the file, the rest from the held
+    // blocks.
+    const std::uint64_t file_end = file_.size();
+    if (offset < file_end) {
+      got = file_.read_at(offset, bytes, std::min<std::size_t>(length, file_end - offset));
+    }
+    if (got < length && offset + got >= file_end && offset + got - file_end < held_.size()) {
+      const std::size_t from = static_cast<std::size_t>(offset + got - file_end);
+      const std::size_t piece = std::min(length - got, held_.size() - from);
+      std::memcpy(bytes + got, held_.data() + from, piece);
+      got += piece;
+    }
+  }
+  if (got < length) std::memset(bytes + got, 0, length - got);
 }
 
 void RecordFile::write_record(int record) {
@@ -67,18 +96,87 @@ void RecordFile::write_record(int record) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
   const std::uint64_t end = offset + length;
   const std::uint64_t block_end = (end + kBlockSize - 1) / kBlockSize * kBlockSize;
-  const std::uint64_t size = file_.size();
-  if (block_end <= size) {
+  const std::uint64_t file_end = file_.size();
+  if (block_end <= file_end) {
     file_.write_at(offset, bytes, length);
     return;
   }
-  // The last block is completed in the same write: what the file already
-  // holds after the record is kept, the rest is 0x00.
+  if (appends_ == Appends::Held) {
+    if (hold(offset, block_end, file_end)) return;
+    if (!held_.empty()) {
+      write_held();
+      if (hold(offset, block_end, file_.size())) return;
+    }
+  }
+  write_directly(offset);
+  if (signal_end_set_) set_signal_end();
+}
+
+void RecordFile::finish() {
+  if (!held_.empty()) write_held();
+}
+
+bool RecordFile::hold(std::uint64_t offset, std::uint64_t block_end, std::uint64_t file_end) {
+  if (block_end - file_end > kMostHeld) return false;
+  const std::size_t length = buffer_.size();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+  // The part before the file's end goes to the file, the rest is held; the
+  // blocks added read as 0x00 where the record does not fill them.
+  std::size_t inside = 0;
+  if (offset < file_end) {
+    inside = static_cast<std::size_t>(std::min<std::uint64_t>(length, file_end - offset));
+    file_.write_at(offset, bytes, inside);
+  }
+  if (held_.capacity() < kMostHeld) held_.reserve(kMostHeld);
+  held_.resize(std::max<std::size_t>(held_.size(), static_cast<std::size_t>(block_end - file_end)),
+               0x00);
+  if (inside < length) {
+    std::memcpy(held_.data() + (offset + inside - file_end), bytes + inside, length - inside);
+  }
+  set_signal_end();
+  return true;
+}
+
+// The last block is completed in the same write: what the file already holds
+// after the record is kept, the rest is 0x00.
+void RecordFile::write_directly(std::uint64_t offset) {
+  const std::uint64_t length = buffer_.size();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+  const std::uint64_t end = offset + length;
+  const std::uint64_t block_end = (end + kBlockSize - 1) / kBlockSize * kBlockSize;
+  const std::uint64_t size = file_.size();
   std::size_t count = static_cast<std::size_t>(block_end - offset);
   std::memcpy(scratch_.data(), bytes, length);
   std::size_t kept = end < size ? file_.read_at(end, scratch_.data() + length, size - end) : 0;
   std::memset(scratch_.data() + length + kept, 0, count - length - kept);
   file_.write_at(offset, scratch_.data(), count);
+}
+
+// On a failure the blocks stay held.
+void RecordFile::write_held() {
+  const std::uint64_t offset = file_.size();
+  try {
+    file_.write_at(offset, held_.data(), held_.size());
+  } catch (const Failure& failure) {
+    if (failure.code != kDiskFull || held_.size() <= kBlockSize) throw;
+    // Block by block, so that the file ends with the blocks there is room
+    // for and what fits of the next, as when each was written when it was due.
+    const std::uint64_t end = offset + held_.size();
+    for (std::uint64_t start = offset; start < end;) {
+      const std::uint64_t next = std::min(end, (start / kBlockSize + 1) * kBlockSize);
+      file_.write_at(start, held_.data() + (start - offset),
+                     static_cast<std::size_t>(next - start));
+      start = next;
+    }
+  }
+  held_.clear();
+  set_signal_end();
+}
+
+void RecordFile::set_signal_end() {
+  file_.set_signal_end(file_.size(), held_.empty() ? kNoBytes : held_.data(), held_.size(),
+                       kNoBytes, 0);
+  signal_end_set_ = true;
 }
 
 std::uint64_t RecordFile::offset_of(int record) const {

@@ -2,14 +2,29 @@
 // the declared fields of one record buffer.
 //
 // Record n (from 1) of length L occupies the bytes (n - 1) * L to n * L - 1,
-// with nothing between records. Nothing is cached: every read and write goes
-// to the file. Bytes beyond the file's end read as 0x00. A write that reaches
-// into a block the file does not hold whole completes that block, keeping the
-// bytes the file has and adding 0x00, so the file's length stays a multiple
-// of 128 (bytes a write skips over, far beyond the end, read as 0x00):
+// with nothing between records. Bytes beyond the file's end read as 0x00. A
+// write that reaches into a block the file does not hold whole completes that
+// block, keeping the bytes the file has and adding 0x00, so the file's length
+// stays a multiple of 128 (bytes a write skips over, far beyond the end, read
+// as 0x00):
 //   L = 13, records 1-10 written into a new file => 256 bytes: 130 + 126 x 0x00
 //   L = 13, record 1 of an empty file read        => 13 x 0x00
 //   record 0 => code 63    record < 0 or > 32767, or (n - 1) * L >= 8388608 => code 5
+//
+// Every write goes to the file at once, and raises what the file raises,
+// unless the caller holds appends (Appends::Held): then the blocks that writes
+// add past the file's end are held, up to kMostHeld bytes, and written
+// together when a write would hold more and by finish(); reads and writes see
+// them as the file's. A failure to write them (a full disk) is then raised by
+// a later write_record() or by finish(), which the caller calls before
+// anything else may fail or read the file. Should a write of held blocks find
+// the disk full, they are written again one by one, so that the file ends
+// with the blocks there was room for and what fitted of the next. Meanwhile
+// the file is told to end with the held blocks should a signal end the
+// process (host::BlockFile::set_signal_end), as if each had been written.
+// (Room taken ahead, as the report's writer takes it, would keep every
+// failure at its write, but costs a first run's work file more than all its
+// writes.)
 #pragma once
 
 #include <cstdint>
@@ -31,6 +46,10 @@ class RecordFile {
 
   // 1 <= record_length <= kMaxRecordLength. The buffer starts as 0x00 bytes.
   RecordFile(host::BlockFile& file, int record_length);
+  // The blocks still held go with it.
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
 
   // Fields one after another from the first byte, replacing any declared
   // before. In the order given: a negative width => 5, widths beyond the
@@ -50,6 +69,13 @@ class RecordFile {
 
   void read_record(int record);
   void write_record(int record);
+  // Writes the blocks held; a failure raises here, and they stay held.
+  void finish();
+
+  enum class Appends { WrittenAtOnce, Held };
+  void set_appends(Appends appends) { appends_ = appends; }
+
+  static constexpr std::size_t kMostHeld = 64 * 1024;
 
  private:
   struct Field {
@@ -57,11 +83,22 @@ class RecordFile {
     int width;
   };
   std::uint64_t offset_of(int record) const;
+  // Holds the record at `offset`, which ends in the block ending at
+  // `block_end` past the file's end, `file_end`; false when that would hold
+  // more than kMostHeld bytes.
+  bool hold(std::uint64_t offset, std::uint64_t block_end, std::uint64_t file_end);
+  void write_directly(std::uint64_t offset);
+  void write_held();
+  void set_signal_end();
 
   host::BlockFile& file_;
   std::string buffer_;
   std::vector<std::uint8_t> scratch_;  // a record and the rest of its last block
   std::vector<Field> fields_;
+  Appends appends_ = Appends::WrittenAtOnce;
+  // The blocks after the file's end, as the file is to have them.
+  std::vector<std::uint8_t> held_;
+  bool signal_end_set_ = false;
 };
 
 }  // namespace dl

@@ -1,10 +1,12 @@
 #include "host/disk/drive_table.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +91,27 @@ TEST(DriveTable, EachLetterGoesToItsDirectoryOrImage) {
   EXPECT_FALSE(channels.is_open(1) || channels.is_open(2));
   channels.open(1, ChannelMode::Output, "C:BBS.ERR");
   channels.close_all();
+}
+
+// Only a host directory changed a while ago vouches for its listing: an image,
+// an unmapped letter or a missing directory is listed again.
+TEST(DriveTable, OnlyASettledHostDirectoryHasAStamp) {
+  TempDirectory dir;
+  ASSERT_EQ(::mkdir((dir / "c").c_str(), 0755), 0);
+  write_host_file(dir / "board.image", fat_board().bytes());
+  const timespec long_ago[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  for (const char* name : {"c", "board.image"}) {
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), long_ago, 0), 0);
+  }
+  DriveMap drives;
+  drives.set('C', dir / "c");
+  drives.set('D', dir / "board.image");
+  drives.set('E', dir / "missing");
+  DriveTable disk(drives, 'C');
+  EXPECT_TRUE(disk.directory_stamp('C'));
+  EXPECT_FALSE(disk.directory_stamp('D'));
+  EXPECT_FALSE(disk.directory_stamp('E'));
+  EXPECT_FALSE(disk.directory_stamp('Q'));
 }
 
 // Whichever operation of a drive raises a 71, the failure names the letter:

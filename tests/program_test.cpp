@@ -202,6 +202,20 @@ TEST(Run, FailuresAreReportedWithTheirSteps) {
   }
 }
 
+// The work file's records may reach the disk after they are stored, but a
+// full disk is still met at a store, before the next drive's search can fail.
+TEST(Run, AFullDiskIsMetBeforeTheNextDriveIsSearched) {
+  test::FakeDisk disk;
+  for (int n = 0; n < 20; ++n) disk.put('C', "F" + std::to_string(n) + ".TXT", "");
+  disk.add_drive('D');
+  disk.make_not_ready('D');
+  disk.set_capacity('C', 128);  // 21 records do not fit
+  Result result = run(CatalogueKind::WorkFile, disk, "CD\nF\nC\n\n\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(has_line(result.transcript, "ERROR  61  IN LINE  230 ")) << result.transcript;
+  EXPECT_FALSE(disk.contents('C', "BBS.TMP").has_value());
+}
+
 TEST(Run, FileNotFoundOutsideTheListingOpenIsAnError) {
   // Only 53 at the listing's open is "CAN'T OPEN"; anywhere else it ends the
   // run like every other code.

@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/failure.h"
+#include "host/disk/directory_stamp.h"
 #include "host/disk/file_opening.h"
 #include "host/disk/host_directory.h"
 #include "host/disk/host_error.h"
@@ -87,5 +88,7 @@ std::vector<HostEntry> DirectoryDrive::host_entries() {
     return directory.host_entries();
   });
 }
+
+std::optional<DirectoryStamp> DirectoryDrive::stamp() { return stamp_directory(path_); }
 
 }  // namespace dl::host

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class DirectoryDrive : public Drive {
   std::unique_ptr<BlockFile> open(const std::string& dos_name, Access access) override;
   void remove(const std::string& dos_name) override;
   std::vector<HostEntry> host_entries() override;
+  std::optional<DirectoryStamp> stamp() override;
 
  private:
   std::string path_;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/directory_stamp.h"
+
 namespace dl::host {
 
 // A day of the calendar: the day a file was last changed, as a directory
@@ -154,6 +156,16 @@ class Disk {
     std::vector<HostEntry> entries;
     for (std::string& name : list(letter)) entries.push_back({name, name, std::nullopt, ""});
     return entries;
+  }
+
+  // The stamp of the drive's directory now (directory_stamp.h), for a caller
+  // that lists it and wants to know later whether it is still as listed. None
+  // when the disk cannot vouch for that: an unmapped letter, an image, a
+  // directory just changed or not there; such a directory is listed again.
+  // Raises nothing.
+  virtual std::optional<DirectoryStamp> directory_stamp(char letter) {
+    (void)letter;
+    return std::nullopt;
   }
 
   // A host directory of --areas, named by path beside the drives

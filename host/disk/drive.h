@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class Drive {
   // Every entry of the drive's directory, the hidden ones with why, as
   // Disk::host_entries() gives them.
   virtual std::vector<HostEntry> host_entries() = 0;
+  // As Disk::directory_stamp() says; none unless the drive tells.
+  virtual std::optional<DirectoryStamp> stamp() { return std::nullopt; }
 };
 
 }  // namespace dl::host

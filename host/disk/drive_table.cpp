@@ -109,6 +109,12 @@ std::vector<HostEntry> DriveTable::host_entries(char letter) {
   return on_drive(letter, [&] { return drive->host_entries(); });
 }
 
+std::optional<DirectoryStamp> DriveTable::directory_stamp(char letter) {
+  Drive* drive = drive_of(letter);
+  if (drive == nullptr) return std::nullopt;
+  return drive->stamp();
+}
+
 std::unique_ptr<AreaDirectory> DriveTable::open_area_directory(const std::string& path) {
   return open_host_area_directory(path);
 }

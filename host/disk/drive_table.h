@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ class DriveTable : public Disk {
   // An image's entries are its visible files alone: what its directory holds
   // beside them is the old system's, not the host's.
   std::vector<HostEntry> host_entries(char letter) override;
+  std::optional<DirectoryStamp> directory_stamp(char letter) override;
   // The directories of --areas are host directories (area_directory.h).
   std::unique_ptr<AreaDirectory> open_area_directory(const std::string& path) override;
 

@@ -56,7 +56,9 @@ void FakeDisk::make_not_ready(char letter) { drives_[letter].ready = false; }
 
 void FakeDisk::put(char letter, const std::string& dos_name, std::string bytes) {
   assert(drives_.count(letter) == 1);
-  drives_[letter].files[dos_name] = std::make_shared<std::string>(std::move(bytes));
+  Drive& drive = drives_[letter];
+  if (drive.files.count(dos_name) == 0) ++drive.changes;
+  drive.files[dos_name] = std::make_shared<std::string>(std::move(bytes));
 }
 
 std::optional<std::string> FakeDisk::contents(char letter, const std::string& dos_name) const {
@@ -89,7 +91,23 @@ std::vector<std::string> FakeDisk::list(char letter) {
   count(host::HostOp::List);
   std::vector<std::string> names;
   for (const auto& file : drive.files) names.push_back(file.first);
+  ++drive.listings;
+  if (after_listing_) after_listing_(letter);
   return names;
+}
+
+int FakeDisk::listings(char letter) const {
+  auto drive = drives_.find(letter);
+  return drive == drives_.end() ? 0 : drive->second.listings;
+}
+
+std::optional<host::DirectoryStamp> FakeDisk::directory_stamp(char letter) {
+  auto drive = drives_.find(letter);
+  if (!stamps_ || drive == drives_.end() || !drive->second.ready) return std::nullopt;
+  return host::DirectoryStamp{.device = static_cast<std::uint64_t>(letter),
+                              .inode = 1,
+                              .size = static_cast<std::int64_t>(drive->second.files.size()),
+                              .modified_seconds = drive->second.changes};
 }
 
 bool FakeDisk::exists(char letter, const std::string& dos_name) {
@@ -124,6 +142,7 @@ std::unique_ptr<host::BlockFile> FakeDisk::open(char letter, const std::string& 
   if (!is_dos_name(dos_name)) raise(kTooManyFiles);
   auto bytes = std::make_shared<std::string>();
   drive.files[dos_name] = bytes;
+  ++drive.changes;
   return std::make_unique<FakeFile>(*this, letter, std::move(bytes));
 }
 
@@ -132,6 +151,7 @@ void FakeDisk::remove(char letter, const std::string& dos_name) {
   Drive& drive = ready_drive(letter);
   count(host::HostOp::Delete);
   if (drive.files.erase(dos_name) == 0) raise(kFileNotFound);
+  ++drive.changes;
 }
 
 void FakeDisk::count(host::HostOp operation) {

@@ -14,9 +14,14 @@
 // as Make; read_at as Read; write_at as Write; remove as Delete. A BlockFile's
 // size and close never fail and are not counted. A file removed while open
 // stays readable and writable through its BlockFile, as on the host.
+//
+// A drive's directory has no stamp (as an image has none) until
+// give_stamps(); from then on its stamp changes whenever a file is added to
+// it, made anew or removed from it, as a host directory's does.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +61,12 @@ class FakeDisk : public host::Disk {
   int calls(host::HostOp operation) const;
   // The most BlockFiles that were open at one time so far.
   int most_open_files() const { return most_open_; }
+  // The times list() has listed drive `letter` so far.
+  int listings(char letter) const;
+  // Calls `hook` with the letter after each list() of a drive, so that a test
+  // can change the drive once it has been listed.
+  void after_listing(std::function<void(char)> hook) { after_listing_ = std::move(hook); }
+  void give_stamps() { stamps_ = true; }
 
   bool has_drive(char letter) const override;
   char current_drive() const override;
@@ -64,6 +75,7 @@ class FakeDisk : public host::Disk {
   std::unique_ptr<host::BlockFile> open(char letter, const std::string& dos_name,
                                         host::Access access) override;
   void remove(char letter, const std::string& dos_name) override;
+  std::optional<host::DirectoryStamp> directory_stamp(char letter) override;
 
  private:
   friend class FakeFile;
@@ -72,6 +84,8 @@ class FakeDisk : public host::Disk {
     bool ready = true;
     std::optional<std::size_t> capacity;
     std::map<std::string, std::shared_ptr<std::string>> files;
+    int changes = 0;   // of the directory: files added, made anew, removed
+    int listings = 0;  // by list()
   };
   struct Fault {
     int countdown = 0;
@@ -91,6 +105,8 @@ class FakeDisk : public host::Disk {
   std::map<host::HostOp, int> calls_;
   int open_ = 0;
   int most_open_ = 0;
+  bool stamps_ = false;
+  std::function<void(char)> after_listing_;
 };
 
 }  // namespace dl::test
