@@ -1,8 +1,5 @@
 #include "audit/archive_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -12,6 +9,7 @@
 #include <utility>
 
 #include "audit/archive_kinds.h"
+#include "audit/archive_library.h"
 #include "audit/gzip_check.h"
 #include "base/failure.h"
 #include "host/disk/disk.h"
@@ -44,7 +42,7 @@ la_ssize_t read_callback(struct archive* archive, void* data, const void** buffe
   if (!in_piece) {
     if (source.bytes_read >= source.read_budget) {
       source.over_budget = true;
-      archive_set_error(archive, EFBIG, "read more than its budget");
+      archive_library().set_error(archive, EFBIG, "read more than its budget");
       return ARCHIVE_FATAL;
     }
     try {
@@ -52,7 +50,7 @@ la_ssize_t read_callback(struct archive* archive, void* data, const void** buffe
           source.file.read_at(source.position, source.piece.data(), source.piece.size());
     } catch (...) {
       source.failure = std::current_exception();
-      archive_set_error(archive, EIO, "the disk failed");
+      archive_library().set_error(archive, EIO, "the disk failed");
       return ARCHIVE_FATAL;
     }
     source.piece_start = source.position;
@@ -89,50 +87,22 @@ la_int64_t skip_callback(struct archive*, void* data, la_int64_t request) {
 }
 
 struct ArchiveRelease {
-  void operator()(struct archive* archive) const { archive_read_free(archive); }
+  void operator()(struct archive* archive) const { archive_library().read_free(archive); }
 };
 using ArchiveHandle = std::unique_ptr<struct archive, ArchiveRelease>;
 
-using Support = int (*)(struct archive*);
-
-// The formats and compressions of the header's list that this build of the
-// library reads itself. One whose support answers ARCHIVE_WARN would run
-// another program (as a build without its compression library does); it is
-// left out, asked once of an archive that is then dropped.
-const std::vector<Support>& supports() {
-  static const std::vector<Support> kept = [] {
-    std::vector<Support> wanted = {
-        archive_read_support_format_7zip,    archive_read_support_format_ar,
-        archive_read_support_format_cab,     archive_read_support_format_cpio,
-        archive_read_support_format_iso9660, archive_read_support_format_lha,
-        archive_read_support_format_rar,     archive_read_support_format_rar5,
-        archive_read_support_format_tar,     archive_read_support_format_warc,
-        archive_read_support_format_xar,     archive_read_support_format_zip,
-        archive_read_support_format_raw,     archive_read_support_filter_gzip,
-        archive_read_support_filter_bzip2,   archive_read_support_filter_xz,
-        archive_read_support_filter_lzip,    archive_read_support_filter_compress,
-        archive_read_support_filter_zstd,    archive_read_support_filter_lz4};
-    std::vector<Support> own;
-    for (Support support : wanted) {
-      ArchiveHandle probe(archive_read_new());
-      if (probe && support(probe.get()) == ARCHIVE_OK) own.push_back(support);
-    }
-    return own;
-  }();
-  return kept;
-}
-
 ArchiveHandle make_archive() {
-  ArchiveHandle archive(archive_read_new());
+  const ArchiveLibrary& library = archive_library();
+  ArchiveHandle archive(library.read_new());
   if (!archive) raise(kOutOfMemory);
-  for (Support support : supports()) {
+  for (ArchiveLibrary::Support support : library.supports) {
     if (support(archive.get()) != ARCHIVE_OK) raise(kOutOfMemory);
   }
   return archive;
 }
 
 std::string library_reason(struct archive* archive) {
-  const char* text = archive_error_string(archive);
+  const char* text = archive_library().error_string(archive);
   return text != nullptr ? text : "the library gave no reason";
 }
 
@@ -140,21 +110,21 @@ std::string library_reason(struct archive* archive) {
 // compressed whole is named by its compressions.
 std::string format_name(struct archive* archive) {
   std::string name;
-  if (archive_format(archive) != ARCHIVE_FORMAT_RAW) {
-    const char* format = archive_format_name(archive);
+  if (archive_library().format(archive) != ARCHIVE_FORMAT_RAW) {
+    const char* format = archive_library().format_name(archive);
     name = format != nullptr ? format : "";
   }
   // The last filter is the file itself ("none").
-  for (int filter = 0; filter + 1 < archive_filter_count(archive); ++filter) {
+  for (int filter = 0; filter + 1 < archive_library().filter_count(archive); ++filter) {
     if (!name.empty()) name += ", ";
-    name += archive_filter_name(archive, filter);
+    name += archive_library().filter_name(archive, filter);
   }
   return name;
 }
 
 std::string member_name(struct archive_entry* entry) {
-  const char* name = archive_entry_pathname_utf8(entry);
-  if (name == nullptr) name = archive_entry_pathname(entry);
+  const char* name = archive_library().entry_pathname_utf8(entry);
+  if (name == nullptr) name = archive_library().entry_pathname(entry);
   return name != nullptr ? name : "";
 }
 
@@ -228,8 +198,8 @@ void Reading::stop(Found& found, const std::string& member, ArchiveOpen open) {
   const std::string reason =
       member.empty() ? library_reason(archive_) : member + ": " + library_reason(archive_);
   const bool encrypted =
-      open == ArchiveOpen::Yes && archive_read_has_encrypted_entries(archive_) > 0;
-  if (archive_errno(archive_) == ENOMEM || encrypted) {
+      open == ArchiveOpen::Yes && archive_library().has_encrypted_entries(archive_) > 0;
+  if (archive_library().error_number(archive_) == ENOMEM || encrypted) {
     found.untested = reason;
   } else {
     found.damage = reason;
@@ -244,7 +214,7 @@ bool Reading::member_data(const std::string& name, bool describes, ArchiveTest& 
     const void* block = nullptr;
     std::size_t length = 0;
     la_int64_t offset = 0;
-    const int result = archive_read_data_block(archive_, &block, &length, &offset);
+    const int result = archive_library().data_block(archive_, &block, &length, &offset);
     if (result == ARCHIVE_EOF) break;
     unpacked_ += length;
     if (unpacked_ > budget_.unpacked_bytes) {
@@ -276,7 +246,7 @@ bool Reading::member_data(const std::string& name, bool describes, ArchiveTest& 
 void Reading::members(ArchiveTest& test, Found& found) {
   for (;;) {
     struct archive_entry* entry = nullptr;
-    const int result = archive_read_next_header(archive_, &entry);
+    const int result = archive_library().next_header(archive_, &entry);
     if (result == ARCHIVE_EOF) return;
     // ARCHIVE_WARN here is a header read but not wholly understood (a name
     // not in the host's character set); its data is tested as any other.
@@ -285,8 +255,8 @@ void Reading::members(ArchiveTest& test, Found& found) {
       return;
     }
     test.format = format_name(archive_);
-    if (count_ == 0 && archive_format(archive_) == ARCHIVE_FORMAT_RAW &&
-        archive_filter_count(archive_) <= 1) {
+    if (count_ == 0 && archive_library().format(archive_) == ARCHIVE_FORMAT_RAW &&
+        archive_library().filter_count(archive_) <= 1) {
       return;  // no archive to the library
     }
     if (++count_ > budget_.members) {
@@ -295,12 +265,12 @@ void Reading::members(ArchiveTest& test, Found& found) {
       return;
     }
     const std::string name = member_name(entry);
-    if (archive_entry_is_encrypted(entry)) {
+    if (archive_library().entry_is_encrypted(entry)) {
       if (!found.untested) found.untested = name + ": encrypted";
       continue;
     }
     const DescriptionRank rank =
-        archive_entry_filetype(entry) == AE_IFDIR ? DescriptionRank::None : description_rank(name);
+        archive_library().entry_filetype(entry) == AE_IFDIR ? DescriptionRank::None : description_rank(name);
     const bool describes = rank > best_;
     if (describes) best_ = rank;
     if (!member_data(name, describes, test, found)) return;
@@ -350,24 +320,24 @@ ArchiveTest ArchiveReader::read(host::BlockFile& file, ArchiveReading reading) {
   {
     ArchiveHandle archive = make_archive();
     struct archive* a = archive.get();
-    archive_read_set_callback_data(a, &source);
-    archive_read_set_read_callback(a, read_callback);
-    archive_read_set_seek_callback(a, seek_callback);
-    archive_read_set_skip_callback(a, skip_callback);
+    archive_library().set_callback_data(a, &source);
+    archive_library().set_read_callback(a, read_callback);
+    archive_library().set_seek_callback(a, seek_callback);
+    archive_library().set_skip_callback(a, skip_callback);
     Reading members(a, source, budget_, reading);
-    if (archive_read_open1(a) < ARCHIVE_WARN) {
+    if (archive_library().open1(a) < ARCHIVE_WARN) {
       test.format = format_name(a);
       members.stop(found, "", ArchiveOpen::No);
     } else {
       members.members(test, found);
-      const int filters = archive_filter_count(a);
+      const int filters = archive_library().filter_count(a);
       // An archive of no members is taken for none: there is nothing in it to
       // test, and to the library a file of zeros is an empty tar. Compressed,
       // its compression is still tested.
       library_archive =
-          filters > 1 || (archive_format(a) != ARCHIVE_FORMAT_RAW && members.count() > 0);
-      zip = (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
-      gzip_outermost = filters >= 2 && archive_filter_code(a, filters - 2) == ARCHIVE_FILTER_GZIP;
+          filters > 1 || (archive_library().format(a) != ARCHIVE_FORMAT_RAW && members.count() > 0);
+      zip = (archive_library().format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+      gzip_outermost = filters >= 2 && archive_library().filter_code(a, filters - 2) == ARCHIVE_FILTER_GZIP;
     }
   }
   if (source.failure) std::rethrow_exception(source.failure);

@@ -10,6 +10,7 @@
 
 #include "audit/archive_description.h"
 #include "audit/area_scan.h"
+#include "audit/archive_library.h"
 #include "audit/areas_file.h"
 #include "audit/description_source.h"
 #include "audit/findings.h"
@@ -304,6 +305,13 @@ int run_command_line(int argc, char** argv, CatalogueKind kind, const std::strin
   }
   if (std::optional<std::string> refusal = refused_target(options, places)) {
     return usage_error(program, *refusal);
+  }
+  // The archives are read by --archives, and by --fix-plan for the
+  // descriptions of the files it adds.
+  std::string library_error;
+  if ((options.archives || options.fix_plan) && !load_archive_library(library_error)) {
+    return usage_error(program, std::string(options.archives ? "--archives" : "--fix-plan") +
+                                    ": cannot load " + library_error);
   }
   return run_on_host(options, options.areas ? &areas : nullptr, kind, program);
 }

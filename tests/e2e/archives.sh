@@ -142,4 +142,19 @@ for options in "--archives" "--archives --same-content"; do
   expect_report "SECRET   ZIP  ON DRIVE D NOT FOUND IN DIR" "SECRET   ZIP  ON DRIVE D NOT READABLE"
 done
 
+## The library is loaded only by a run that reads archives: a run without
+## --archives or --fix-plan does not pay for loading it at its start.
+for options in "" "--archives" "--fix-plan plan.diff"; do
+  rm -rf "$scratch/c"
+  # shellcheck disable=SC2086
+  LD_DEBUG=files LD_DEBUG_OUTPUT="$scratch/loader" audit "$DLAUDITM" 'D\nF\n\n\n\n' --drive "D=$d" $options
+  expect_status 0
+  loaded=no
+  grep -qs 'calling init: .*/libarchive\.so\.13$' "$scratch"/loader.* && loaded=yes
+  rm -f "$scratch"/loader.*
+  want=yes
+  [[ -z "$options" ]] && want=no
+  [[ "$loaded" == "$want" ]] || fail "${options:-no option}: libarchive loaded: $loaded"
+done
+
 finish
