@@ -269,8 +269,9 @@ void Reading::members(ArchiveTest& test, Found& found) {
       if (!found.untested) found.untested = name + ": encrypted";
       continue;
     }
-    const DescriptionRank rank =
-        archive_library().entry_filetype(entry) == AE_IFDIR ? DescriptionRank::None : description_rank(name);
+    const DescriptionRank rank = archive_library().entry_filetype(entry) == AE_IFDIR
+                                     ? DescriptionRank::None
+                                     : description_rank(name);
     const bool describes = rank > best_;
     if (describes) best_ = rank;
     if (!member_data(name, describes, test, found)) return;
@@ -337,7 +338,8 @@ ArchiveTest ArchiveReader::read(host::BlockFile& file, ArchiveReading reading) {
       library_archive =
           filters > 1 || (archive_library().format(a) != ARCHIVE_FORMAT_RAW && members.count() > 0);
       zip = (archive_library().format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
-      gzip_outermost = filters >= 2 && archive_library().filter_code(a, filters - 2) == ARCHIVE_FILTER_GZIP;
+      gzip_outermost =
+          filters >= 2 && archive_library().filter_code(a, filters - 2) == ARCHIVE_FILTER_GZIP;
     }
   }
   if (source.failure) std::rethrow_exception(source.failure);

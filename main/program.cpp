@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audit/archive_description.h"
-#include "audit/area_scan.h"
 #include "audit/archive_library.h"
+#include "audit/area_scan.h"
 #include "audit/areas_file.h"
 #include "audit/description_source.h"
 #include "audit/findings.h"
