@@ -72,10 +72,13 @@ BBS.ERR or on the screen. dlauditm is the same audit with its catalogue in
 memory, for boards of up to 1500 files.")
 
 # dpkg-shlibdeps (dpkg-dev) reads the libraries the programs really link
-# against; without it the dependencies are stated by hand.
+# against; without it the dependencies are stated by hand. libarchive is
+# loaded by name when an archive is first read, so no link names it: it is
+# stated by hand either way.
 find_program(DLAUDIT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DLAUDIT_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.6)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libtinfo6 (>= 6), libxxhash0 (>= 0.8), libarchive13 (>= 3.6), zlib1g (>= 1:1.2)")
 endif()
