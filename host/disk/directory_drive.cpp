@@ -88,4 +88,11 @@ std::vector<HostEntry> DirectoryDrive::host_entries() {
   });
 }
 
+SeenEntries DirectoryDrive::seen_entries() {
+  return guard_memory(kOutOfMemory, [&]() -> SeenEntries {
+    HostDirectory directory(path_);
+    return directory.seen_entries();
+  });
+}
+
 }  // namespace dl::host

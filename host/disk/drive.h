@@ -29,6 +29,13 @@ class Drive {
   // Every entry of the drive's directory, the hidden ones with why, as
   // Disk::host_entries() gives them.
   virtual std::vector<HostEntry> host_entries() = 0;
+  // list() and the hidden entries of host_entries() from one pass, as
+  // Disk::seen_entries() gives them; a drive that hides nothing gives list().
+  virtual SeenEntries seen_entries() {
+    SeenEntries seen;
+    for (const std::string& name : list()) seen.visible.push_back({pack(name), 0});
+    return seen;
+  }
 };
 
 }  // namespace dl::host

@@ -109,6 +109,12 @@ std::vector<HostEntry> DriveTable::host_entries(char letter) {
   return on_drive(letter, [&] { return drive->host_entries(); });
 }
 
+SeenEntries DriveTable::seen_entries(char letter) {
+  Drive* drive = drive_of(letter);
+  if (drive == nullptr) return {};
+  return on_drive(letter, [&] { return drive->seen_entries(); });
+}
+
 std::unique_ptr<AreaDirectory> DriveTable::open_area_directory(const std::string& path) {
   return open_host_area_directory(path);
 }

@@ -5,7 +5,8 @@
 // is taken as a directory. Whoever reads the drives sees one Disk either way.
 //
 // A letter that is not mapped (or is no upper-case A-Y) has no drive:
-//   list, host_entries  => nothing
+//   list, host_entries, seen_entries
+//                       => nothing
 //   exists              => false
 //   open                => null for Access::Read; 71 "Disk not Ready" to make
 //                          or replace a file
@@ -40,6 +41,7 @@ class DriveTable : public Disk {
   // An image's entries are its visible files alone: what its directory holds
   // beside them is the old system's, not the host's.
   std::vector<HostEntry> host_entries(char letter) override;
+  SeenEntries seen_entries(char letter) override;
   // The directories of --areas are host directories (area_directory.h).
   std::unique_ptr<AreaDirectory> open_area_directory(const std::string& path) override;
 
