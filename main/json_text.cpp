@@ -45,28 +45,39 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
-void append_json_string(std::string& out, std::string_view text) {
+namespace {
+
+// The escape of an ASCII byte that a JSON string may not hold as it is.
+void append_escape(std::string& out, unsigned char byte) {
   static const char digits[] = "0123456789abcdef";
+  switch (byte) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case 0x08: out += "\\b"; break;
+    case 0x09: out += "\\t"; break;
+    case 0x0A: out += "\\n"; break;
+    case 0x0C: out += "\\f"; break;
+    case 0x0D: out += "\\r"; break;
+    default:
+      out += "\\u00";
+      out += digits[byte >> 4];
+      out += digits[byte & 0x0F];
+  }
+}
+
+bool needs_escape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   std::size_t plain = 0;  // the start of the bytes not yet appended
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    if (!needs_escape(byte)) continue;
     out.append(text, plain, i - plain);
     plain = i + 1;
-    switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case 0x08: out += "\\b"; break;
-      case 0x09: out += "\\t"; break;
-      case 0x0A: out += "\\n"; break;
-      case 0x0C: out += "\\f"; break;
-      case 0x0D: out += "\\r"; break;
-      default:
-        out += "\\u00";
-        out += digits[byte >> 4];
-        out += digits[byte & 0x0F];
-    }
+    append_escape(out, byte);
   }
   out.append(text, plain, text.size() - plain);
   out += '"';
@@ -87,7 +98,21 @@ void JsonObjectText::text(const char* name, std::string_view utf8) {
 }
 
 void JsonObjectText::board_text(const char* name, std::string_view bytes) {
-  text(name, cp437_text_as_utf8(bytes));
+  // cp437_text_as_utf8() and append_json_string() in one pass: a glyph of a
+  // byte from 0x80 up needs no escape.
+  member(name);
+  out_ += '"';
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      out_ += cp437_text_as_utf8(std::string_view(&c, 1));
+    } else if (needs_escape(byte)) {
+      append_escape(out_, byte);
+    } else {
+      out_ += c;
+    }
+  }
+  out_ += '"';
 }
 
 void JsonObjectText::host_text(const char* name, std::string_view bytes) {

@@ -70,7 +70,9 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
           .work_file = kind == CatalogueKind::WorkFile ? &disk_store : nullptr,
           .disk = disk,
           .options = options,
-          .tags = TagTable(store.capacity())};
+          .tags = TagTable(store.capacity()),
+          .scanned = ScannedDrives(options.unseen ? host::HiddenEntries::Gathered
+                                                  : host::HiddenEntries::Left)};
   console.prepare();
 
   ProgramEnd end{.status = kExitNormal};

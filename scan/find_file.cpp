@@ -43,7 +43,9 @@ void FileSearch::take_snapshot(char drive, const std::string& form83) {
   snapshot_.clear();
   if (disk_.has_drive(drive)) {
     for (std::string& name :
-         keeper_ != nullptr ? keeper_->keep(drive, disk_.seen_entries(drive)) : disk_.list(drive)) {
+         keeper_ != nullptr
+             ? keeper_->keep(drive, disk_.seen_entries(drive, keeper_->hidden_entries()))
+             : disk_.list(drive)) {
       if (matches(pattern, name)) snapshot_.push_back(std::move(name));
     }
   }

@@ -28,6 +28,8 @@ std::uint16_t lower_case_of(const host::HostEntry& entry) {
 
 }  // namespace
 
+ScannedDrives::ScannedDrives(host::HiddenEntries hidden) : hidden_entries_(hidden) {}
+
 std::vector<std::string> ScannedDrives::keep(char letter, host::SeenEntries seen) {
   assert(letter >= host::kFirstDrive && letter <= host::kLastDrive);
   Drive& kept = drives_[static_cast<std::size_t>(letter - host::kFirstDrive)];

@@ -18,6 +18,12 @@ namespace dl {
 
 class ScannedDrives {
  public:
+  // `hidden`: whether the scan keeps the entries the drives hide (--unseen
+  // needs them); Left, hidden() has none.
+  explicit ScannedDrives(host::HiddenEntries hidden = host::HiddenEntries::Gathered);
+
+  host::HiddenEntries hidden_entries() const { return hidden_entries_; }
+
   // Keeps `seen` (Disk::seen_entries) as drive `letter`'s, in place of what
   // an earlier scan of it kept. Gives the drive's visible files by DOS name in
   // the drive's own order, the order Disk::list() gives them in.
@@ -44,6 +50,7 @@ class ScannedDrives {
 
   const Drive* drive(char letter) const;
 
+  host::HiddenEntries hidden_entries_;
   std::array<Drive, host::kLastDrive - host::kFirstDrive + 1> drives_{};
 };
 

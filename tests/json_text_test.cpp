@@ -91,10 +91,13 @@ TEST(JsonText, StringsAreWrittenAsTheLibraryWritesThem) {
 }
 
 TEST(JsonText, ObjectsAreWrittenAsTheLibraryWritesThem) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
   std::string out = "left from before";
   JsonObjectText element(out);
   element.text("kind", "not_visible");
   element.board_text("key", "CAF\x82     ZIP");
+  element.board_text("text", every_byte);
   element.host_text("host_name", "caf\xc3\xa9.zip");
   element.host_text("old_name", "caf\x82.zip");
   element.number("line", -3);
@@ -104,6 +107,7 @@ TEST(JsonText, ObjectsAreWrittenAsTheLibraryWritesThem) {
   Json expected = Json::object();
   expected["kind"] = "not_visible";
   expected["key"] = cp437_text_as_utf8("CAF\x82     ZIP");
+  expected["text"] = cp437_text_as_utf8(every_byte);
   expected["host_name"] = "caf\xc3\xa9.zip";
   expected["old_name"] = cp437_text_as_utf8("caf\x82.zip");
   expected["line"] = -3;

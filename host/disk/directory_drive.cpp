@@ -88,10 +88,10 @@ std::vector<HostEntry> DirectoryDrive::host_entries() {
   });
 }
 
-SeenEntries DirectoryDrive::seen_entries() {
+SeenEntries DirectoryDrive::seen_entries(HiddenEntries hidden) {
   return guard_memory(kOutOfMemory, [&]() -> SeenEntries {
     HostDirectory directory(path_);
-    return directory.seen_entries();
+    return directory.seen_entries(hidden);
   });
 }
 

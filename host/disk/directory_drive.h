@@ -33,7 +33,7 @@ class DirectoryDrive : public Drive {
   std::unique_ptr<BlockFile> open(const std::string& dos_name, Access access) override;
   void remove(const std::string& dos_name) override;
   std::vector<HostEntry> host_entries() override;
-  SeenEntries seen_entries() override;
+  SeenEntries seen_entries(HiddenEntries hidden) override;
 
  private:
   std::string path_;

@@ -113,6 +113,9 @@ inline std::string host_name_of(const SeenFile& file) {
   return name;
 }
 
+// Whether a pass over a drive's directory gathers the entries it hides.
+enum class HiddenEntries { Gathered, Left };
+
 // What one pass over a drive's directory sees (Disk::seen_entries).
 struct SeenEntries {
   std::vector<SeenFile> visible{};  // as Disk::list() gives them, in its order
@@ -183,10 +186,11 @@ class Disk {
     return entries;
   }
 
-  // list() and the hidden entries of host_entries() from one pass over the
-  // directory, the same failures raised. A disk that hides nothing gives
-  // list() as its own names.
-  virtual SeenEntries seen_entries(char letter) {
+  // list() and, when `hidden` is Gathered, the hidden entries of
+  // host_entries() from one pass over the directory, the same failures
+  // raised. A disk that hides nothing gives list() as its own names.
+  virtual SeenEntries seen_entries(char letter, HiddenEntries hidden) {
+    (void)hidden;
     SeenEntries seen;
     for (const std::string& name : list(letter)) seen.visible.push_back({pack(name), 0});
     return seen;

@@ -109,10 +109,10 @@ std::vector<HostEntry> DriveTable::host_entries(char letter) {
   return on_drive(letter, [&] { return drive->host_entries(); });
 }
 
-SeenEntries DriveTable::seen_entries(char letter) {
+SeenEntries DriveTable::seen_entries(char letter, HiddenEntries hidden) {
   Drive* drive = drive_of(letter);
   if (drive == nullptr) return {};
-  return on_drive(letter, [&] { return drive->seen_entries(); });
+  return on_drive(letter, [&] { return drive->seen_entries(hidden); });
 }
 
 std::unique_ptr<AreaDirectory> DriveTable::open_area_directory(const std::string& path) {

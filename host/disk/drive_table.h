@@ -41,7 +41,7 @@ class DriveTable : public Disk {
   // An image's entries are its visible files alone: what its directory holds
   // beside them is the old system's, not the host's.
   std::vector<HostEntry> host_entries(char letter) override;
-  SeenEntries seen_entries(char letter) override;
+  SeenEntries seen_entries(char letter, HiddenEntries hidden) override;
   // The directories of --areas are host directories (area_directory.h).
   std::unique_ptr<AreaDirectory> open_area_directory(const std::string& path) override;
 

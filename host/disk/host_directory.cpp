@@ -158,10 +158,11 @@ std::vector<HostEntry> HostDirectory::host_entries() {
   return entries;
 }
 
-SeenEntries HostDirectory::seen_entries() {
+SeenEntries HostDirectory::seen_entries(HiddenEntries gathered) {
   SeenEntries seen;
   std::vector<SeenFile>& files = seen.visible;
   std::vector<HostEntry>& hidden = seen.hidden;
+  const bool gathering = gathered == HiddenEntries::Gathered;
   for_each_entry([&](const dirent& entry) {
     std::string_view name = entry.d_name;
     if (name == "." || name == "..") return;
@@ -181,13 +182,14 @@ SeenEntries HostDirectory::seen_entries() {
       case Kind::LinkToOther: reason = HiddenReason::LinkNotFollowed; break;
       case Kind::BrokenLink: reason = HiddenReason::BrokenLink; break;
     }
-    hidden.push_back({entry.d_name, "", reason, ""});
+    if (gathering) hidden.push_back({entry.d_name, "", reason, ""});
   });
   // The first of each DOS name is the file; the others are hidden behind it.
   std::sort(files.begin(), files.end(), seen_first);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (kept != 0 && files[i].dos_name == files[kept - 1].dos_name) {
+      if (!gathering) continue;
       hidden.push_back(
           {host_name_of(files[i]), "", HiddenReason::SameDosName, host_name_of(files[kept - 1])});
     } else {

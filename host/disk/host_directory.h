@@ -50,8 +50,9 @@ class HostDirectory {
   // Every entry but "." and "..", in host-name order, each with the DOS name it
   // is seen by and its size, or why it is not seen; the same choice as find().
   std::vector<HostEntry> host_entries();
-  // visible_names() and the hidden entries of host_entries(), from one pass.
-  SeenEntries seen_entries();
+  // visible_names() and, when `hidden` is Gathered, the hidden entries of
+  // host_entries(), from one pass.
+  SeenEntries seen_entries(HiddenEntries hidden = HiddenEntries::Gathered);
   // The host name of the visible file seen as `dos_name` (upper case); none
   // when there is none, or `dos_name` is no valid 8.3 name.
   std::optional<std::string> find(const std::string& dos_name);
