@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 #include <utility>
 
@@ -72,16 +71,21 @@ bool seen_first(const SeenFile& a, const SeenFile& b) {
   return a.lower_case < b.lower_case;
 }
 
-// `entries` in ascending byte order of host names, each moved once.
+// `entries` in ascending byte order of host names, each moved once. The
+// names are sorted side by side, not through the entries around them.
 void sort_by_host_name(std::vector<HostEntry>& entries) {
-  std::vector<std::uint32_t> order(entries.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return entries[a].host_name < entries[b].host_name;
-  });
+  struct Named {
+    std::string_view name;
+    std::size_t index;
+  };
+  std::vector<Named> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].host_name, i});
+  std::sort(order.begin(), order.end(),
+            [](const Named& a, const Named& b) { return a.name < b.name; });
   std::vector<HostEntry> sorted;
   sorted.reserve(entries.size());
-  for (std::uint32_t index : order) sorted.push_back(std::move(entries[index]));
+  for (const Named& named : order) sorted.push_back(std::move(entries[named.index]));
   entries = std::move(sorted);
 }
 
