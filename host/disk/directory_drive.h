@@ -22,10 +22,13 @@
 
 namespace dl::host {
 
+class ListedDirectories;
+
 class DirectoryDrive : public Drive {
  public:
-  // `path` need not exist now.
-  explicit DirectoryDrive(std::string path);
+  // `path` need not exist now. The first seen_entries() takes drive
+  // `letter`'s entries from `listed` when they are still as they were read.
+  explicit DirectoryDrive(std::string path, char letter = 0, ListedDirectories* listed = nullptr);
 
   // Ascending byte order of the DOS names.
   std::vector<std::string> list() override;
@@ -37,6 +40,8 @@ class DirectoryDrive : public Drive {
 
  private:
   std::string path_;
+  char letter_;
+  ListedDirectories* listed_;
 };
 
 }  // namespace dl::host

@@ -26,11 +26,14 @@
 
 namespace dl::host {
 
+class ListedDirectories;
+
 class DriveTable : public Disk {
  public:
   // `current_drive` (upper case) must be mapped. Looks at what each mapped
-  // path names now.
-  DriveTable(const DriveMap& drives, char current_drive);
+  // path names now. A directory drive's first scan takes its entries from
+  // `listed` when they are still as they were read there.
+  DriveTable(const DriveMap& drives, char current_drive, ListedDirectories* listed = nullptr);
 
   bool has_drive(char letter) const override;
   char current_drive() const override;

@@ -15,6 +15,7 @@
 #include "base/failure.h"
 #include "base/packed_name.h"
 #include "host/disk/host_error.h"
+#include "host/disk/listed_directories.h"
 #include "host/system.h"
 
 namespace dl::host {
@@ -162,16 +163,16 @@ std::vector<HostEntry> HostDirectory::host_entries() {
   return entries;
 }
 
-SeenEntries HostDirectory::seen_entries(HiddenEntries gathered) {
+SeenEntries HostDirectory::seen_entries(HiddenEntries gathered, const ListedEntries* listed) {
   SeenEntries seen;
   std::vector<SeenFile>& files = seen.visible;
   std::vector<HostEntry>& hidden = seen.hidden;
   const bool gathering = gathered == HiddenEntries::Gathered;
-  for_each_entry([&](const dirent& entry) {
-    std::string_view name = entry.d_name;
+  auto see = [&](const char* host_name, unsigned char type) {
+    std::string_view name = host_name;
     if (name == "." || name == "..") return;
     HiddenReason reason = HiddenReason::NotAnEightThreeName;
-    switch (kind_of(entry.d_name, entry.d_type)) {
+    switch (kind_of(host_name, type)) {
       case Kind::Gone: return;
       case Kind::RegularFile: {
         char folded[kLongestDosName];
@@ -186,8 +187,15 @@ SeenEntries HostDirectory::seen_entries(HiddenEntries gathered) {
       case Kind::LinkToOther: reason = HiddenReason::LinkNotFollowed; break;
       case Kind::BrokenLink: reason = HiddenReason::BrokenLink; break;
     }
-    if (gathering) hidden.push_back({entry.d_name, "", reason, ""});
-  });
+    if (gathering) hidden.push_back({host_name, "", reason, ""});
+  };
+  if (listed != nullptr) {
+    for (const ListedEntries::Entry& entry : listed->entries) {
+      see(listed->names.data() + entry.name, entry.type);
+    }
+  } else {
+    for_each_entry([&](const dirent& entry) { see(entry.d_name, entry.d_type); });
+  }
   // The first of each DOS name is the file; the others are hidden behind it.
   std::sort(files.begin(), files.end(), seen_first);
   std::size_t kept = 0;
