@@ -33,11 +33,13 @@ std::size_t index_of(char letter) {
 
 }  // namespace
 
-ListedDirectories::ListedDirectories() : events_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-
 bool ListedDirectories::begin(char letter, int directory) {
   Kept& drive = drives_[index_of(letter)];
-  if (!events_.is_open() || drive.kept || listing_ != 0) return false;
+  if (drive.kept || listing_ != 0) return false;
+  // Made for the first directory kept: a run whose target check reads no
+  // directory has no watch.
+  if (!events_.is_open()) events_ = system::Fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!events_.is_open()) return false;
   // The directory that is open, whatever its path names by now.
   const std::string open_directory = "/proc/self/fd/" + std::to_string(directory);
   const int watch =

@@ -10,8 +10,8 @@
 // the directory says nothing of, is looked at by the scan either way: only
 // names and the kinds the directory gives are kept.
 //
-// Kept is not taken: a directory is given to the scan once, and whatever the
-// run does after that lists the directory as it is then.
+// A directory's entries are given once, to the drive's first scan; whatever
+// the run does after that lists the directory as it is then.
 #pragma once
 
 #include <dirent.h>
@@ -38,10 +38,10 @@ struct ListedEntries {
   std::vector<Entry> entries;
 };
 
+// Keeps nothing where the kernel watches no directory.
 class ListedDirectories {
  public:
-  // Keeps nothing where the kernel watches no directory.
-  ListedDirectories();
+  ListedDirectories() = default;
   ListedDirectories(const ListedDirectories&) = delete;
   ListedDirectories& operator=(const ListedDirectories&) = delete;
 
