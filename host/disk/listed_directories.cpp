@@ -5,7 +5,9 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace dl::host {
@@ -33,7 +35,7 @@ std::size_t index_of(char letter) {
 
 }  // namespace
 
-bool ListedDirectories::begin(char letter, int directory) {
+bool ListedDirectories::begin(char letter, int directory) noexcept {
   Kept& drive = drives_[index_of(letter)];
   if (drive.kept || listing_ != 0) return false;
   // Made for the first directory kept: a run whose target check reads no
@@ -41,9 +43,9 @@ bool ListedDirectories::begin(char letter, int directory) {
   if (!events_.is_open()) events_ = system::Fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (!events_.is_open()) return false;
   // The directory that is open, whatever its path names by now.
-  const std::string open_directory = "/proc/self/fd/" + std::to_string(directory);
-  const int watch =
-      ::inotify_add_watch(events_.get(), open_directory.c_str(), kEntryChanges | IN_ONLYDIR);
+  char open_directory[40];
+  std::snprintf(open_directory, sizeof open_directory, "/proc/self/fd/%d", directory);
+  const int watch = ::inotify_add_watch(events_.get(), open_directory, kEntryChanges | IN_ONLYDIR);
   if (watch < 0) return false;
   drive = Kept{};
   drive.watch = watch;
@@ -55,21 +57,27 @@ bool ListedDirectories::begin(char letter, int directory) {
   return true;
 }
 
-void ListedDirectories::add(const dirent& entry) {
+bool ListedDirectories::add(const dirent& entry) noexcept {
   assert(listing_ != 0);
   ListedEntries& listed = drives_[index_of(listing_)].listed;
-  listed.entries.push_back({static_cast<std::uint32_t>(listed.names.size()), entry.d_type});
-  listed.names.append(entry.d_name);
-  listed.names.push_back('\0');
+  try {
+    listed.entries.push_back({static_cast<std::uint32_t>(listed.names.size()), entry.d_type});
+    listed.names.append(entry.d_name);
+    listed.names.push_back('\0');
+  } catch (const std::bad_alloc&) {
+    abandon();
+    return false;
+  }
+  return true;
 }
 
-void ListedDirectories::end() {
+void ListedDirectories::end() noexcept {
   assert(listing_ != 0);
   drives_[index_of(listing_)].kept = true;
   listing_ = 0;
 }
 
-void ListedDirectories::abandon() {
+void ListedDirectories::abandon() noexcept {
   if (listing_ == 0) return;
   drives_[index_of(listing_)] = Kept{};
   listing_ = 0;

@@ -47,13 +47,14 @@ class ListedDirectories {
 
   // Begins keeping the entries of drive `letter`'s directory, open as
   // `directory` and not read yet; false when it is not kept (it is kept
-  // already, or cannot be watched).
-  bool begin(char letter, int directory);
-  // The next entry of the listing begun.
-  void add(const dirent& entry);
+  // already, cannot be watched, or memory ran out).
+  bool begin(char letter, int directory) noexcept;
+  // The next entry of the listing begun; false when memory ran out, and the
+  // listing is abandoned: keeping is only ever a saving.
+  bool add(const dirent& entry) noexcept;
   // Keeps the listing begun, read to its end; abandon() drops it.
-  void end();
-  void abandon();
+  void end() noexcept;
+  void abandon() noexcept;
 
   // The entries of drive `letter`'s directory, now open as `directory`, when
   // they are as they were read; none else. Once given, they are no more kept.

@@ -129,7 +129,7 @@ bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own,
     errno = 0;
     const dirent* entry = ::readdir(stream.get());
     if (entry == nullptr) break;
-    if (keeping.listed != nullptr) keeping.listed->add(*entry);
+    if (keeping.listed != nullptr && !keeping.listed->add(*entry)) keeping.listed = nullptr;
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (own_directory && name == own.name) continue;
