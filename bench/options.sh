@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
-# What --json and --unseen cost beside a plain run, and the memory of a
-# document with a million findings.
-#   bench/options.sh [RUNS [BUILD_DIR]]
-#     RUNS       timed runs of each command (default 10)
+# What --json and --unseen cost beside a plain run, and their memory.
+#   bench/options.sh [ROUNDS [BUILD_DIR]]
+#     ROUNDS     timed rounds (default 15); each round runs every command once,
+#                in turn, so that all of them meet the same state of the machine
 #     BUILD_DIR  time the programs already built there instead of building
 #                them for Release in build-bench/
 # On a board of 30,000 files (bench/make-board.sh) with 10,000 orphans, names
 # no drive shows (not 8.3 names), spread over its three drives, times dlaudit
-# plain, with --json and with --unseen: the options take what they need from
-# the scan, so each stays within 1.2x the plain run. Then a listing of
-# 1,000,000 names that are on no drive, each a finding: dlaudit --json must
-# stay under 16 MB of peak memory (maximum resident set, GNU time), however
-# many findings the document holds.
+# plain, with --json (replacing the document of the run before, and making a
+# new one) and with --unseen: the options take what they need from the scan,
+# so each stays within 1.2x the plain run (ratios of the medians, with the
+# middle half of the rounds' own ratios). Then peak memory (maximum resident
+# set, GNU time) on a board of 32,767 files: --json and --unseen each within
+# 2 MB of the plain run, and every option at once under 16 MB; and a listing
+# of 1,000,000 names that are on no drive, each a finding: dlaudit --json must
+# stay under 16 MB however many findings the document holds.
+# Times come from hyperfine, else from a loop over $EPOCHREALTIME less the
+# start of an empty shell.
 # Prints each time and each target, met or MISSED. Exit status: 0 every target
 # met, 1 one missed or not measured, 2 a run failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-10}
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS [BUILD_DIR]]" >&2; exit 2; }
+rounds=${1:-15}
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROUNDS [BUILD_DIR]]" >&2; exit 2; }
 source scripts/lib/ensure-packages.sh
 if (($# >= 2)); then
   bin=$(realpath "$2")
@@ -50,8 +55,6 @@ command_for() {  # OPTION...: dlaudit on the board, from its own drive C
     "$board/answers"
 }
 
-source bench/lib/time-runs.bash
-
 # A run of each, checked: the options add to the report, never take away.
 for option in "" "--json $scratch/run.json" --unseen; do
   status=0
@@ -74,24 +77,127 @@ target() {  # HOLDS TEXT
   echo "target: $2: $result"
 }
 
-printf '%-28s %5s %9s %9s\n' command runs "mean (s)" "min (s)"
-read -r plain_mean fastest < <(time_runs "$(command_for)")
-printf '%-28s %5s %9s %9s\n' "dlaudit" "$runs" "$plain_mean" "$fastest"
-# --json twice: replacing the document of the run before, as a nightly job
-# does, and making a new one (the check that the target is no file of the
-# board looks at every entry of the drives only when the target exists).
-for option in --json "--json, new document" --unseen; do
-  case $option in
-    --json) run_command=$(command_for --json "$scratch/run.json") ;;
-    --json,*) run_command="rm -f $scratch/new.json && $(command_for --json "$scratch/new.json")" ;;
-    *) run_command=$(command_for "$option") ;;
-  esac
-  read -r mean fastest < <(time_runs "$run_command")
-  printf '%-28s %5s %9s %9s\n' "dlaudit $option" "$runs" "$mean" "$fastest"
-  ratio=$(awk -v a="$mean" -v b="$plain_mean" 'BEGIN { printf "%.2f", a / b }')
-  target "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.2 ? "yes" : "no") }')" \
-    "dlaudit $option at most 1.2x a plain run on 30,000 files and 10,000 orphans: ${ratio}x"
+# The commands, timed in the same rounds.
+names=(plain json new-json unseen)
+declare -A command prepare label
+command[plain]=$(command_for)
+command[json]=$(command_for --json "$scratch/run.json")
+command[new-json]=$(command_for --json "$scratch/new.json")
+prepare[new-json]="rm -f $scratch/new.json"
+command[unseen]=$(command_for --unseen)
+label[plain]="dlaudit"
+label[json]="dlaudit --json"
+label[new-json]="dlaudit --json, new document"
+label[unseen]="dlaudit --unseen"
+
+# One round: every command once, in turn; appends "NAME SECONDS" lines.
+times=$scratch/times
+if command -v hyperfine >/dev/null; then
+  timer="hyperfine, median of $rounds rounds"
+  time_round() {
+    local arguments=() name
+    for name in "${names[@]}"; do
+      arguments+=(--prepare "${prepare[$name]:-true}" "${command[$name]}")
+    done
+    hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" "${arguments[@]}" \
+      >/dev/null 2>"$scratch/hyperfine.log" || { cat "$scratch/hyperfine.log" >&2; exit 2; }
+    # command,mean,stddev,median,user,system,min,max: one run, so the mean is
+    # its time; counted from the end, since a command may hold commas.
+    awk -F, 'NR > 1 { print $(NF - 6) }' "$scratch/round.csv" |
+      paste -d' ' <(printf '%s\n' "${names[@]}") - >>"$times"
+  }
+else
+  timer="\$EPOCHREALTIME loop, median of $rounds rounds (hyperfine is not installed)"
+  time_round() {
+    local name start end shell_start
+    start=$EPOCHREALTIME
+    sh -c ''
+    end=$EPOCHREALTIME
+    shell_start=$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')
+    for name in "${names[@]}"; do
+      if [[ -n "${prepare[$name]:-}" ]]; then sh -c "${prepare[$name]}"; fi
+      start=$EPOCHREALTIME
+      sh -c "${command[$name]}" || true
+      end=$EPOCHREALTIME
+      awk -v n="$name" -v s="$start" -v e="$end" -v z="$shell_start" \
+        'BEGIN { t = e - s - z; if (t < 0) t = 0; print n, t }' >>"$times"
+    done
+  }
+fi
+
+time_round # a warm-up round, not counted
+: >"$times"
+for ((round = 0; round < rounds; round++)); do time_round; done
+
+# median NAME; spread NAME: the middle half of its rounds' times.
+median() {
+  awk -v n="$1" '$1 == n { print $2 }' "$times" | sort -g |
+    awk '{ t[NR] = $1 } END { printf "%.4f", NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+spread() {
+  awk -v n="$1" '$1 == n { print $2 }' "$times" | sort -g |
+    awk '{ t[NR] = $1 } END { printf "%.4f-%.4f", t[int((NR + 3) / 4)], t[int((3 * NR + 3) / 4)] }'
+}
+# round_ratios A B: the middle half of the rounds' own ratios A / B, "P25-P75".
+round_ratios() {
+  awk -v a="$1" -v b="$2" '$1 == a { x[++i] = $2 } $1 == b { y[++j] = $2 }
+    END { for (k = 1; k <= i && k <= j; k++) if (y[k] > 0) print x[k] / y[k] }' "$times" | sort -g |
+    awk '{ r[NR] = $1 } END { printf "%.2f-%.2f", r[int((NR + 3) / 4)], r[int((3 * NR + 3) / 4)] }'
+}
+
+verdict=0
+target() {  # HOLDS TEXT
+  local result=met
+  if [[ "$1" != yes ]]; then result=MISSED verdict=1; fi
+  echo "target: $2: $result"
+}
+
+echo "Times: $timer, on 30,000 files and 10,000 orphans."
+printf '%-30s %10s %17s\n' command "median (s)" "middle half (s)"
+for name in "${names[@]}"; do
+  printf '%-30s %10s %17s\n' "${label[$name]}" "$(median "$name")" "$(spread "$name")"
 done
+plain_median=$(median plain)
+for name in json new-json unseen; do
+  ratio=$(awk -v a="$(median "$name")" -v b="$plain_median" 'BEGIN { printf "%.2f", a / b }')
+  target "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.2 ? "yes" : "no") }')" \
+    "${label[$name]} at most 1.2x a plain run: ${ratio}x ($(round_ratios "$name" plain))"
+done
+
+# peak_kb DIRECTORY OPTION...: the maximum resident set of dlaudit with
+# OPTION... on the board in DIRECTORY, run from there (its drive C), so that a
+# fix plan reaches every listing.
+peak_kb() {
+  local board=$1
+  shift
+  (cd "$board" && /usr/bin/time -f '%M' -o "$scratch/peak" "$bin/dlaudit" --drive C=. \
+    --drive D=downloads --drive E=uploads --drive F=system "$@" <"$board/answers" \
+    >/dev/null 2>"$scratch/peak.err") || { cat "$scratch/peak.err" >&2; exit 2; }
+  tail -n 1 "$scratch/peak"
+}
+megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }'; }
+
+# Memory at 32,767 files, the most a board may hold.
+largest=$scratch/largest
+bench/make-board.sh "$largest" 32767
+if [[ -x /usr/bin/time ]]; then
+  plain_kb=$(peak_kb "$largest")
+  json_kb=$(peak_kb "$largest" --json "$scratch/largest.json")
+  unseen_kb=$(peak_kb "$largest" --unseen)
+  all_kb=$(peak_kb "$largest" --json "$scratch/largest.json" --unseen --same-content --empty \
+    --fold-case --strict --archives --fix-plan "$scratch/largest.diff")
+  echo "peak memory at 32,767 files: plain $(megabytes "$plain_kb") MB, --json $(megabytes "$json_kb") MB," \
+    "--unseen $(megabytes "$unseen_kb") MB, every option $(megabytes "$all_kb") MB"
+  for option in json unseen; do
+    kb=${option}_kb
+    target "$(awk -v k="${!kb}" -v p="$plain_kb" 'BEGIN { print ((k - p) * 1024 <= 2e6 ? "yes" : "no") }')" \
+      "dlaudit --$option at 32,767 files within 2 MB of a plain run: +$(megabytes $((${!kb} - plain_kb))) MB"
+  done
+  target "$(awk -v k="$all_kb" 'BEGIN { print (k * 1024 <= 16e6 ? "yes" : "no") }')" \
+    "every option at once at 32,767 files at most 16 MB: $(megabytes "$all_kb") MB"
+else
+  target no "memory at 32,767 files: not measured (no /usr/bin/time)"
+fi
 
 # A million findings: names on no drive, in one listing of drive C.
 million=$scratch/million

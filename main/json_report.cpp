@@ -22,6 +22,7 @@
 #include "host/disk/spool_file.h"
 #include "host/signals/fatal_signals.h"
 #include "host/signals/held_signals.h"
+#include "main/json_text.h"
 #include "scan/file_key.h"
 #include "scan/scanned_drives.h"
 
@@ -45,12 +46,8 @@ Json board_text(const TextValue& bytes) { return cp437_text_as_utf8(bytes); }
 // Linux names are mostly UTF-8; a name copied from an old board may still be
 // code page 437, and is read as such rather than lost.
 Json host_text(const std::string& bytes) {
-  try {
-    (void)Json(bytes).dump();
-    return bytes;
-  } catch (const Json::type_error&) {
-    return cp437_text_as_utf8(bytes);
-  }
+  if (is_utf8(bytes)) return bytes;
+  return cp437_text_as_utf8(bytes);
 }
 
 const char* answer_name(Answer answer) {
@@ -311,11 +308,19 @@ void JsonReport::area_finding_coming(const Finding& finding, const TextValue& li
   coming_finding_ = dump(std::move(element));
 }
 
-nlohmann::ordered_json JsonReport::host_name_of(const TextValue& drive, const TextValue& key) {
-  if (scanned_ == nullptr || drive.empty()) return Json();
+void JsonReport::host_name_of(JsonObjectText& element, const char* name, const TextValue& drive,
+                              const TextValue& key) {
+  if (scanned_ == nullptr || drive.empty()) {
+    element.null(name);
+    return;
+  }
   char letter = static_cast<char>(ascii_upper(static_cast<unsigned char>(drive[0])));
-  std::optional<std::string> name = scanned_->host_name(letter, dos_name_of_key(key));
-  return name ? host_text(*name) : Json();
+  std::optional<std::string> host_name = scanned_->host_name(letter, dos_name_of_key(key));
+  if (host_name) {
+    element.host_text(name, *host_name);
+  } else {
+    element.null(name);
+  }
 }
 
 void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
@@ -323,63 +328,79 @@ void JsonReport::finding_coming(const Finding& finding, const TextValue& line) {
     area_finding_coming(finding, line);
     return;
   }
-  Json element = Json::object();
-  element["kind"] = kind_name(finding.kind);
+  // Written as text, not built as the library's object: a run may make a
+  // finding of every file.
+  JsonObjectText element(coming_finding_);
+  element.text("kind", kind_name(finding.kind));
   if (finding.kind == FindingKind::NotVisible) {
-    element["drive"] = board_text(finding.drive);
-    element["host_name"] = host_text(finding.host_name);
-    element["reason"] = host_text(finding.reason);
-    if (!finding.shown_as.empty()) element["same_as"] = host_text(finding.shown_as);
-    element["text"] = host_text(line);
+    element.board_text("drive", finding.drive);
+    element.host_text("host_name", finding.host_name);
+    element.host_text("reason", finding.reason);
+    if (!finding.shown_as.empty()) element.host_text("same_as", finding.shown_as);
+    element.host_text("text", line);
   } else {
-    element["key"] = board_text(finding.key);
+    element.board_text("key", finding.key);
     if (finding.kind == FindingKind::NotFoundOnDisk ||
         finding.kind == FindingKind::DuplicatedInDir) {
-      element["listing"] = board_text(finding.listing);
-      element["line"] = finding.line;
+      element.board_text("listing", finding.listing);
+      element.number("line", finding.line);
     }
     if (finding.kind == FindingKind::DuplicatedInDir) {
-      element["earlier"] = board_text(finding.earlier);
-      element["earlier_tag"] = finding.earlier_tag;
+      element.board_text("earlier", finding.earlier);
+      element.number("earlier_tag", finding.earlier_tag);
     }
     // A name missing from the disks has no host name; a catalogued file has.
     if (finding.kind != FindingKind::NotFoundOnDisk) {
-      element["drive"] = board_text(finding.drive);
-      element["host_name"] = host_name_of(finding.drive, finding.key);
+      element.board_text("drive", finding.drive);
+      host_name_of(element, "host_name", finding.drive, finding.key);
     }
     if (is_archive_finding(finding.kind)) {
-      element["format"] = finding.format.empty() ? Json() : host_text(finding.format);
-      element["reason"] = finding.reason.empty() ? Json() : host_text(finding.reason);
+      if (finding.format.empty()) {
+        element.null("format");
+      } else {
+        element.host_text("format", finding.format);
+      }
+      if (finding.reason.empty()) {
+        element.null("reason");
+      } else {
+        element.host_text("reason", finding.reason);
+      }
     }
     if (is_archive_finding(finding.kind) ||
         (finding.kind == FindingKind::NotFoundInDir && describes_files_)) {
-      element["description"] = description_element(finding.description);
+      element.value("description", dump(description_element(finding.description)));
     }
     if (finding.kind == FindingKind::SameContent) {
-      element["earlier_key"] = board_text(finding.earlier_key);
-      element["earlier_drive"] = board_text(finding.earlier_drive);
-      element["earlier_host_name"] = host_name_of(finding.earlier_drive, finding.earlier_key);
+      element.board_text("earlier_key", finding.earlier_key);
+      element.board_text("earlier_drive", finding.earlier_drive);
+      host_name_of(element, "earlier_host_name", finding.earlier_drive, finding.earlier_key);
     }
-    element["text"] = board_text(line);
+    element.board_text("text", line);
   }
-  coming_finding_ = dump(std::move(element));
+  element.close();
 }
 
 void JsonReport::finding(const Finding& finding, const TextValue& line) {
   if (coming_finding_.empty()) finding_coming(finding, line);  // not told it was coming
-  host::HeldSignals held;
   std::string_view before = before_element(findings_kept_);
   if (pending_.size() + before.size() + coming_finding_.size() > pending_.capacity()) {
+    host::HeldSignals held;
     keep_pending();
   }
   if (before.size() + coming_finding_.size() > pending_.capacity()) {
     // Longer than the room: straight to the spool.
+    host::HeldSignals held;
     if (spool_error_ == 0) spool_error_ = spool_->append(before);
     if (spool_error_ == 0) spool_error_ = spool_->append(coming_finding_);
   } else {
-    // Within the reserved room, so nothing is allocated.
+    // Within the reserved room, so nothing is allocated and the bytes a
+    // signal's cleanup may write stay as they are; the finding is theirs
+    // once its length is. A hold of the signals for each finding would cost
+    // two system calls a finding.
     pending_.append(before);
     pending_.append(coming_finding_);
+    std::atomic_signal_fence(std::memory_order_release);
+    pending_length_ = pending_.size();
   }
   ++findings_kept_;
   coming_finding_.clear();
@@ -388,6 +409,7 @@ void JsonReport::finding(const Finding& finding, const TextValue& line) {
 void JsonReport::keep_pending() noexcept {
   if (spool_error_ == 0) spool_error_ = spool_->append(pending_);
   pending_.clear();
+  pending_length_ = 0;
 }
 
 int JsonReport::finish(std::string_view end) noexcept {
@@ -414,7 +436,7 @@ int JsonReport::finish(std::string_view end) noexcept {
     file_->abandon();
     return spool_error_;
   }
-  const std::string_view pieces[] = {pending_, end};
+  const std::string_view pieces[] = {std::string_view(pending_.data(), pending_length_), end};
   return file_->commit(pieces, std::size(pieces));
 }
 

@@ -69,6 +69,7 @@
 
 namespace dl {
 
+class JsonObjectText;
 namespace host {
 class ReplacingFile;
 class SpoolFile;
@@ -130,9 +131,10 @@ class JsonReport : public RunListener {
   int finish(std::string_view end) noexcept;
   void render_answers();
   void area_finding_coming(const Finding& finding, const TextValue& line);
-  // The host name of a catalogued file as the scan saw it; null when it saw
-  // none.
-  nlohmann::ordered_json host_name_of(const TextValue& drive, const TextValue& key);
+  // Adds the host name of a catalogued file as the scan saw it, as member
+  // `name` of `element`; null when it saw none.
+  void host_name_of(JsonObjectText& element, const char* name, const TextValue& drive,
+                    const TextValue& key);
 
   std::unique_ptr<host::ReplacingFile> file_;
   std::unique_ptr<host::SpoolFile> spool_;  // the findings' elements, after the first
@@ -156,7 +158,10 @@ class JsonReport : public RunListener {
   std::atomic<int> current_naming_lines_ = 0;
   std::string coming_finding_;  // the element of the finding whose line goes out now
   // Elements of findings kept, not yet in the spool; within its reserved room.
+  // Held signals while it goes to the spool; else the first pending_length_
+  // bytes are all a signal's cleanup writes of it.
   std::string pending_;
+  std::atomic<std::size_t> pending_length_ = 0;
   long long findings_kept_ = 0;
   int spool_error_ = 0;  // the errno of the spool's first failure
   std::unique_ptr<char[]> copy_piece_;

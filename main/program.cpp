@@ -21,6 +21,7 @@
 #include "host/console/console_factory.h"
 #include "host/disk/drive_lock.h"
 #include "host/disk/drive_table.h"
+#include "host/disk/listed_directories.h"
 #include "host/disk/named_file.h"
 #include "host/disk/output_target.h"
 #include "host/memory_reserve.h"
@@ -71,7 +72,9 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
           .work_file = kind == CatalogueKind::WorkFile ? &disk_store : nullptr,
           .disk = disk,
           .options = options,
-          .tags = TagTable(store.capacity())};
+          .tags = TagTable(store.capacity()),
+          .scanned = ScannedDrives(options.unseen ? host::HiddenEntries::Gathered
+                                                  : host::HiddenEntries::Left)};
   console.prepare();
 
   ProgramEnd end{.status = kExitNormal};
@@ -134,27 +137,28 @@ int show_text(const CommandLine& options, const std::string& program) {
 
 // What the run writes for its own ends is never a file of the board, an image
 // behind a drive, the program or its own streams: why a target is refused,
-// after its option, or none.
-std::optional<std::string> refused_target(const CommandLine& options,
-                                          const host::AreaPlaces& areas) {
+// after its option, or none. The drive directories read for it are kept in
+// `listed` for the scan.
+std::optional<std::string> refused_target(const CommandLine& options, const host::AreaPlaces& areas,
+                                          host::ListedDirectories& listed) {
   std::optional<host::PrinterTarget> printer =
       options.printer ? host::parse_printer_target(*options.printer) : std::nullopt;
   if (printer && printer->kind == host::PrinterTarget::Kind::Path) {
     if (std::optional<std::string> refusal = host::output_target_refusal(
-            printer->text, host::OutputUse::Printer, options.drives, areas)) {
+            printer->text, host::OutputUse::Printer, options.drives, areas, &listed)) {
       return "--printer " + printer->text + ": " + *refusal;
     }
   }
   if (options.json) {
     if (std::optional<std::string> refusal = host::output_target_refusal(
-            *options.json, host::OutputUse::Document, options.drives, areas)) {
+            *options.json, host::OutputUse::Document, options.drives, areas, &listed)) {
       return "--json " + *options.json + ": " + *refusal;
     }
   }
   if (options.fix_plan) {
     const std::string& plan = *options.fix_plan;
-    if (std::optional<std::string> refusal =
-            host::output_target_refusal(plan, host::OutputUse::Document, options.drives, areas)) {
+    if (std::optional<std::string> refusal = host::output_target_refusal(
+            plan, host::OutputUse::Document, options.drives, areas, &listed)) {
       return "--fix-plan " + plan + ": " + *refusal;
     }
     if (options.json && host::same_document_target(plan, *options.json)) {
@@ -205,7 +209,7 @@ std::unique_ptr<JsonReport> begin_document(const CommandLine& options, const Are
 // The run on the host the options name: the drives, drive C locked, the
 // printer, the document; the console last.
 int run_on_host(CommandLine& options, const AreasFile* areas, CatalogueKind kind,
-                const std::string& program) {
+                const std::string& program, host::ListedDirectories& listed) {
   // Two runs on one drive C would write one BBS.TMP and one BBS.ERR.
   host::DriveLock drive_lock(options.drives.directory('C'));
   if (drive_lock.state() == host::DriveLock::State::InUse) {
@@ -213,7 +217,7 @@ int run_on_host(CommandLine& options, const AreasFile* areas, CatalogueKind kind
                           ") is in use by another run of dlaudit or dlauditm");
     return kExitLocked;
   }
-  host::DriveTable disk(options.drives, 'C');
+  host::DriveTable disk(options.drives, 'C', &listed);
   std::unique_ptr<host::Printer> printer =
       host::make_printer(options.printer, host::printer_timeout_from_environment());
   std::unique_ptr<JsonReport> json;
@@ -303,7 +307,8 @@ int run_command_line(int argc, char** argv, CatalogueKind kind, const std::strin
       }
     }
   }
-  if (std::optional<std::string> refusal = refused_target(options, places)) {
+  host::ListedDirectories listed;
+  if (std::optional<std::string> refusal = refused_target(options, places, listed)) {
     return usage_error(program, *refusal);
   }
   // The archives are read by --archives, and by --fix-plan for the
@@ -313,7 +318,7 @@ int run_command_line(int argc, char** argv, CatalogueKind kind, const std::strin
     return usage_error(program, std::string(options.archives ? "--archives" : "--fix-plan") +
                                     ": cannot load " + library_error);
   }
-  return run_on_host(options, options.areas ? &areas : nullptr, kind, program);
+  return run_on_host(options, options.areas ? &areas : nullptr, kind, program, listed);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class FileSearch {
   std::uint8_t search_state() const { return state_; }
 
   // While `keeper` is set, a search that starts on a drive lists it whole
-  // (Disk::host_entries) and leaves every entry with `keeper`, walking the
+  // (Disk::seen_entries) and leaves every entry with `keeper`, walking the
   // visible files it gives; the drive scan sets it, so that its one pass over
   // each drive is all that the options need. Null: searches list the visible
   // files alone, as the directory is then.

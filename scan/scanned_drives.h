@@ -18,10 +18,19 @@ namespace dl {
 
 class ScannedDrives {
  public:
-  // Keeps `entries` (Disk::host_entries) as drive `letter`'s, in place of what
+  // `hidden`: whether the scan keeps the entries the drives hide (--unseen
+  // needs them); Left, hidden() has none.
+  explicit ScannedDrives(host::HiddenEntries hidden = host::HiddenEntries::Gathered);
+
+  host::HiddenEntries hidden_entries() const { return hidden_entries_; }
+
+  // Keeps `seen` (Disk::seen_entries) as drive `letter`'s, in place of what
   // an earlier scan of it kept. Gives the drive's visible files by DOS name in
   // the drive's own order, the order Disk::list() gives them in.
-  std::vector<std::string> keep(char letter, std::vector<host::HostEntry> entries);
+  std::vector<std::string> keep(char letter, host::SeenEntries seen);
+  // The same from every entry of the drive, as Disk::host_entries() gives
+  // them; a shown file's host name is its DOS name but for lower-case letters.
+  std::vector<std::string> keep(char letter, const std::vector<host::HostEntry>& entries);
 
   // Whether a scan has listed drive `letter` (upper case).
   bool scanned(char letter) const;
@@ -35,12 +44,13 @@ class ScannedDrives {
  private:
   struct Drive {
     bool scanned = false;
-    std::vector<host::HostEntry> visible;  // ascending DOS names
+    std::vector<host::SeenFile> visible;  // ascending DOS names
     std::vector<host::HostEntry> hidden;
   };
 
   const Drive* drive(char letter) const;
 
+  host::HiddenEntries hidden_entries_;
   std::array<Drive, host::kLastDrive - host::kFirstDrive + 1> drives_{};
 };
 

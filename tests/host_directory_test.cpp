@@ -141,6 +141,53 @@ TEST_F(HostDirectoryTest, HostEntriesTellWhyTheHiddenOnesAreHidden) {
   EXPECT_EQ(shown, drive.list());
 }
 
+// The scan's one pass over a directory sees the files the drive lists, each
+// by the host name the entries give it, and hides what the entries hide.
+TEST(HostDirectoryOnePass, SeesWhatTheListingAndTheEntriesSee) {
+  const std::vector<std::vector<const char*>> directories = {
+      {"MODEM.DOC", "modem.doc", "Modem.Doc", "mODEM.dOC"},
+      {"modem.doc", "MOdem.DOC", "MODEM.doc", "Modem.doc"},
+      {"b.zip", "B.Zip", "a_1.arc", "A_1.ARC", "~$x!.#1", "Zed.doc"},
+      {"12345678.abc", "ABCDEFGH.Abc", "abcdefgh.abc", "long name.zip", ".profile", "x.y.z"},
+      {},
+  };
+  for (const std::vector<const char*>& names : directories) {
+    TempDirectory dir;
+    for (const char* name : names) write_host_file(dir / name, name);
+    ASSERT_EQ(::mkdir((dir / "SUB").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "gone").c_str()), 0);
+    HostDirectory directory(dir.path());
+    std::vector<std::string> shown;
+    std::vector<std::string> hidden;
+    for (const HostEntry& entry : directory.host_entries()) {
+      if (entry.hidden) {
+        hidden.push_back(entry.host_name + " " + std::to_string(static_cast<int>(*entry.hidden)) +
+                         " " + entry.shown_twin);
+      } else {
+        shown.push_back(entry.dos_name + " " + entry.host_name);
+      }
+    }
+    std::sort(shown.begin(), shown.end());
+    SeenEntries seen = directory.seen_entries();
+    std::vector<std::string> seen_shown;
+    std::vector<std::string> listed;
+    for (const SeenFile& file : seen.visible) {
+      seen_shown.push_back(unpack(file.dos_name) + " " + host_name_of(file));
+      listed.push_back(unpack(file.dos_name));
+    }
+    std::vector<std::string> seen_hidden;
+    for (const HostEntry& entry : seen.hidden) {
+      seen_hidden.push_back(entry.host_name + " " +
+                            std::to_string(static_cast<int>(*entry.hidden)) + " " +
+                            entry.shown_twin);
+    }
+    SCOPED_TRACE(names.empty() ? "empty" : names[0]);
+    EXPECT_EQ(seen_shown, shown);
+    EXPECT_EQ(listed, directory.visible_names());
+    EXPECT_EQ(seen_hidden, hidden);
+  }
+}
+
 TEST_F(HostDirectoryTest, NamesThatFoldAlikeAreOneFile) {
   write_host_file(dir_ / "dup.txt", "lower");
   write_host_file(dir_ / "DUP.TXT", "exact");

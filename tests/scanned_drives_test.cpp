@@ -55,7 +55,7 @@ TEST(ScannedDrives, HostNamesAndHiddenEntriesByDrive) {
   EXPECT_FALSE(scanned.scanned('D'));
   scanned.keep('D', {hidden("OLD", HiddenReason::Directory), shown("Zed.doc", "ZED.DOC"),
                      shown("ALPHA", "ALPHA")});
-  scanned.keep('E', {});
+  scanned.keep('E', host::SeenEntries{});
   EXPECT_TRUE(scanned.scanned('D'));
   EXPECT_TRUE(scanned.scanned('E'));
   EXPECT_FALSE(scanned.scanned('F'));

@@ -15,10 +15,12 @@
 #include "host/disk/host_directory.h"
 #include "host/disk/host_error.h"
 #include "host/disk/host_file.h"
+#include "host/disk/listed_directories.h"
 
 namespace dl::host {
 
-DirectoryDrive::DirectoryDrive(std::string path) : path_(std::move(path)) {}
+DirectoryDrive::DirectoryDrive(std::string path, char letter, ListedDirectories* listed)
+    : path_(std::move(path)), letter_(letter), listed_(listed) {}
 
 std::vector<std::string> DirectoryDrive::list() {
   return guard_memory(kOutOfMemory, [&]() -> std::vector<std::string> {
@@ -90,5 +92,17 @@ std::vector<HostEntry> DirectoryDrive::host_entries() {
 }
 
 std::optional<DirectoryStamp> DirectoryDrive::stamp() { return stamp_directory(path_); }
+
+SeenEntries DirectoryDrive::seen_entries(HiddenEntries hidden) {
+  return guard_memory(kOutOfMemory, [&]() -> SeenEntries {
+    HostDirectory directory(path_);
+    std::optional<ListedEntries> listed;
+    if (listed_ != nullptr) {
+      listed = listed_->take(letter_, directory.fd());
+      listed_ = nullptr;
+    }
+    return directory.seen_entries(hidden, listed ? &*listed : nullptr);
+  });
+}
 
 }  // namespace dl::host

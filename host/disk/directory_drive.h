@@ -23,10 +23,13 @@
 
 namespace dl::host {
 
+class ListedDirectories;
+
 class DirectoryDrive : public Drive {
  public:
-  // `path` need not exist now.
-  explicit DirectoryDrive(std::string path);
+  // `path` need not exist now. The first seen_entries() takes drive
+  // `letter`'s entries from `listed` when they are still as they were read.
+  explicit DirectoryDrive(std::string path, char letter = 0, ListedDirectories* listed = nullptr);
 
   // Ascending byte order of the DOS names.
   std::vector<std::string> list() override;
@@ -35,9 +38,12 @@ class DirectoryDrive : public Drive {
   void remove(const std::string& dos_name) override;
   std::vector<HostEntry> host_entries() override;
   std::optional<DirectoryStamp> stamp() override;
+  SeenEntries seen_entries(HiddenEntries hidden) override;
 
  private:
   std::string path_;
+  char letter_;
+  ListedDirectories* listed_;
 };
 
 }  // namespace dl::host

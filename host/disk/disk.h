@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/packed_name.h"
 #include "host/disk/directory_stamp.h"
 
 namespace dl::host {
@@ -94,6 +95,34 @@ struct HostEntry {
   std::string shown_twin;  // SameDosName: the host name of the entry the drive shows
 };
 
+// A visible file of a drive as one pass over its directory sees it: its DOS
+// name, and which of its bytes are lower-case letters in the host name, which
+// is the DOS name but for those (the host file "Zed.doc" is "ZED.DOC" with
+// bits 10, 9, 6, 5 and 4 set: bit 11 - i for byte i). Of two host names that
+// fold to one DOS name, the lower `lower_case` is the lower host name.
+struct SeenFile {
+  PackedName dos_name{};
+  std::uint16_t lower_case = 0;
+};
+
+// The host name of `file`.
+inline std::string host_name_of(const SeenFile& file) {
+  std::string name = unpack(file.dos_name);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((file.lower_case >> (11 - i) & 1) != 0) name[i] = static_cast<char>(name[i] | 0x20);
+  }
+  return name;
+}
+
+// Whether a pass over a drive's directory gathers the entries it hides.
+enum class HiddenEntries { Gathered, Left };
+
+// What one pass over a drive's directory sees (Disk::seen_entries).
+struct SeenEntries {
+  std::vector<SeenFile> visible{};  // as Disk::list() gives them, in its order
+  std::vector<HostEntry> hidden{};  // as Disk::host_entries() gives them, in its order
+};
+
 // A host directory of --areas, named by path beside the drives and open while
 // the object lives. What its entries are follows the drives' rule for links
 // (a symbolic link counts as the regular file it leads to only when the host
@@ -166,6 +195,16 @@ class Disk {
   virtual std::optional<DirectoryStamp> directory_stamp(char letter) {
     (void)letter;
     return std::nullopt;
+  }
+
+  // list() and, when `hidden` is Gathered, the hidden entries of
+  // host_entries() from one pass over the directory, the same failures
+  // raised. A disk that hides nothing gives list() as its own names.
+  virtual SeenEntries seen_entries(char letter, HiddenEntries hidden) {
+    (void)hidden;
+    SeenEntries seen;
+    for (const std::string& name : list(letter)) seen.visible.push_back({pack(name), 0});
+    return seen;
   }
 
   // A host directory of --areas, named by path beside the drives

@@ -32,6 +32,14 @@ class Drive {
   virtual std::vector<HostEntry> host_entries() = 0;
   // As Disk::directory_stamp() says; none unless the drive tells.
   virtual std::optional<DirectoryStamp> stamp() { return std::nullopt; }
+  // list() and the hidden entries of host_entries() from one pass, as
+  // Disk::seen_entries() gives them; a drive that hides nothing gives list().
+  virtual SeenEntries seen_entries(HiddenEntries hidden) {
+    (void)hidden;
+    SeenEntries seen;
+    for (const std::string& name : list()) seen.visible.push_back({pack(name), 0});
+    return seen;
+  }
 };
 
 }  // namespace dl::host

@@ -44,20 +44,22 @@ class FileOfDrive final : public BlockFile {
   std::unique_ptr<BlockFile> file_;
 };
 
-std::unique_ptr<Drive> drive_at(const std::string& path) {
+std::unique_ptr<Drive> drive_at(const std::string& path, char letter, ListedDirectories* listed) {
   fat::DriveTarget target = fat::drive_target(path);
   if (target.kind == fat::DriveKind::Image) {
     return std::make_unique<fat::ImageDrive>(std::move(target.image));
   }
-  return std::make_unique<DirectoryDrive>(path);
+  return std::make_unique<DirectoryDrive>(path, letter, listed);
 }
 
 }  // namespace
 
-DriveTable::DriveTable(const DriveMap& drives, char current_drive) : current_drive_(current_drive) {
+DriveTable::DriveTable(const DriveMap& drives, char current_drive, ListedDirectories* listed)
+    : current_drive_(current_drive) {
   for (char letter = kFirstDrive; letter <= kLastDrive; ++letter) {
     if (!drives.has(letter)) continue;
-    drives_[static_cast<std::size_t>(letter - kFirstDrive)] = drive_at(drives.directory(letter));
+    drives_[static_cast<std::size_t>(letter - kFirstDrive)] =
+        drive_at(drives.directory(letter), letter, listed);
   }
   assert(has_drive(current_drive_));
 }
@@ -113,6 +115,12 @@ std::optional<DirectoryStamp> DriveTable::directory_stamp(char letter) {
   Drive* drive = drive_of(letter);
   if (drive == nullptr) return std::nullopt;
   return drive->stamp();
+}
+
+SeenEntries DriveTable::seen_entries(char letter, HiddenEntries hidden) {
+  Drive* drive = drive_of(letter);
+  if (drive == nullptr) return {};
+  return on_drive(letter, [&] { return drive->seen_entries(hidden); });
 }
 
 std::unique_ptr<AreaDirectory> DriveTable::open_area_directory(const std::string& path) {

@@ -5,7 +5,8 @@
 // is taken as a directory. Whoever reads the drives sees one Disk either way.
 //
 // A letter that is not mapped (or is no upper-case A-Y) has no drive:
-//   list, host_entries  => nothing
+//   list, host_entries, seen_entries
+//                       => nothing
 //   exists              => false
 //   open                => null for Access::Read; 71 "Disk not Ready" to make
 //                          or replace a file
@@ -26,11 +27,14 @@
 
 namespace dl::host {
 
+class ListedDirectories;
+
 class DriveTable : public Disk {
  public:
   // `current_drive` (upper case) must be mapped. Looks at what each mapped
-  // path names now.
-  DriveTable(const DriveMap& drives, char current_drive);
+  // path names now. A directory drive's first scan takes its entries from
+  // `listed` when they are still as they were read there.
+  DriveTable(const DriveMap& drives, char current_drive, ListedDirectories* listed = nullptr);
 
   bool has_drive(char letter) const override;
   char current_drive() const override;
@@ -42,6 +46,7 @@ class DriveTable : public Disk {
   // beside them is the old system's, not the host's.
   std::vector<HostEntry> host_entries(char letter) override;
   std::optional<DirectoryStamp> directory_stamp(char letter) override;
+  SeenEntries seen_entries(char letter, HiddenEntries hidden) override;
   // The directories of --areas are host directories (area_directory.h).
   std::unique_ptr<AreaDirectory> open_area_directory(const std::string& path) override;
 

@@ -14,7 +14,9 @@
 
 #include "base/dos_name.h"
 #include "base/failure.h"
+#include "base/packed_name.h"
 #include "host/disk/host_error.h"
+#include "host/disk/listed_directories.h"
 #include "host/system.h"
 
 namespace dl::host {
@@ -22,47 +24,6 @@ namespace {
 
 [[noreturn]] void raise_host(HostOp operation, int error_number) {
   raise(error_code_for(operation, error_number));
-}
-
-// A DOS name (at most 12 bytes, none of them 0x00) as two integers that order
-// as its bytes do: big-endian and 0x00-filled, so a name comes before every
-// longer name that starts with it. Sorting a large directory's names this way
-// costs a fraction of sorting the texts.
-struct PackedName {
-  std::uint64_t high = 0;  // bytes 1-8
-  std::uint64_t low = 0;   // bytes 9-12, in the upper half
-};
-
-bool operator<(const PackedName& a, const PackedName& b) {
-  return a.high != b.high ? a.high < b.high : a.low < b.low;
-}
-
-bool operator==(const PackedName& a, const PackedName& b) {
-  return a.high == b.high && a.low == b.low;
-}
-
-PackedName pack(std::string_view name) {
-  assert(name.size() <= kLongestDosName);
-  unsigned char bytes[16] = {};
-  std::memcpy(bytes, name.data(), name.size());
-  PackedName packed;
-  for (int i = 0; i < 8; ++i) {
-    packed.high = packed.high << 8 | bytes[i];
-    packed.low = packed.low << 8 | bytes[8 + i];
-  }
-  return packed;
-}
-
-std::string unpack(const PackedName& packed) {
-  char bytes[kLongestDosName];
-  std::size_t length = 0;
-  for (; length < kLongestDosName; ++length) {
-    std::uint64_t word = length < 8 ? packed.high : packed.low;
-    auto byte = static_cast<char>(word >> (8 * (7 - length % 8)) & 0xFF);
-    if (byte == 0) break;
-    bytes[length] = byte;
-  }
-  return std::string(bytes, length);
 }
 
 // Whether a stat's errno says only that there is no file there: the entry
@@ -93,6 +54,41 @@ bool shown_first(const Regular& a, const Regular& b) {
   bool b_exact = b.host_name == b.dos_name;
   if (a_exact != b_exact) return a_exact;
   return a.host_name < b.host_name;
+}
+
+// Which bytes of `host_name` are lower-case letters, as SeenFile keeps them.
+std::uint16_t lower_case_of(std::string_view host_name) {
+  std::uint16_t bits = 0;
+  for (std::size_t i = 0; i < host_name.size(); ++i) {
+    if (host_name[i] >= 'a' && host_name[i] <= 'z')
+      bits = static_cast<std::uint16_t>(bits | 1u << (11 - i));
+  }
+  return bits;
+}
+
+// shown_first() for files seen by their case: the exact name has no
+// lower-case bits, and of two others the lower bits are the lower host name.
+bool seen_first(const SeenFile& a, const SeenFile& b) {
+  if (a.dos_name != b.dos_name) return a.dos_name < b.dos_name;
+  return a.lower_case < b.lower_case;
+}
+
+// `entries` in ascending byte order of host names, each moved once. The
+// names are sorted side by side, not through the entries around them.
+void sort_by_host_name(std::vector<HostEntry>& entries) {
+  struct Named {
+    std::string_view name;
+    std::size_t index;
+  };
+  std::vector<Named> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].host_name, i});
+  std::sort(order.begin(), order.end(),
+            [](const Named& a, const Named& b) { return a.name < b.name; });
+  std::vector<HostEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const Named& named : order) sorted.push_back(std::move(entries[named.index]));
+  entries = std::move(sorted);
 }
 
 }  // namespace
@@ -174,6 +170,56 @@ std::vector<HostEntry> HostDirectory::host_entries() {
   std::sort(entries.begin(), entries.end(),
             [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
   return entries;
+}
+
+SeenEntries HostDirectory::seen_entries(HiddenEntries gathered, const ListedEntries* listed) {
+  SeenEntries seen;
+  std::vector<SeenFile>& files = seen.visible;
+  std::vector<HostEntry>& hidden = seen.hidden;
+  const bool gathering = gathered == HiddenEntries::Gathered;
+  auto see = [&](const char* host_name, unsigned char type) {
+    std::string_view name = host_name;
+    if (name == "." || name == "..") return;
+    HiddenReason reason = HiddenReason::NotAnEightThreeName;
+    switch (kind_of(host_name, type)) {
+      case Kind::Gone: return;
+      case Kind::RegularFile: {
+        char folded[kLongestDosName];
+        if (std::size_t length = fold_host_entry(name, folded); length != 0) {
+          files.push_back({pack(std::string_view(folded, length)), lower_case_of(name)});
+          return;
+        }
+        break;
+      }
+      case Kind::Directory: reason = HiddenReason::Directory; break;
+      case Kind::Other: reason = HiddenReason::NotARegularFile; break;
+      case Kind::LinkToOther: reason = HiddenReason::LinkNotFollowed; break;
+      case Kind::BrokenLink: reason = HiddenReason::BrokenLink; break;
+    }
+    if (gathering) hidden.push_back({host_name, "", reason, ""});
+  };
+  if (listed != nullptr) {
+    for (const ListedEntries::Entry& entry : listed->entries) {
+      see(listed->names.data() + entry.name, entry.type);
+    }
+  } else {
+    for_each_entry([&](const dirent& entry) { see(entry.d_name, entry.d_type); });
+  }
+  // The first of each DOS name is the file; the others are hidden behind it.
+  std::sort(files.begin(), files.end(), seen_first);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (kept != 0 && files[i].dos_name == files[kept - 1].dos_name) {
+      if (!gathering) continue;
+      hidden.push_back(
+          {host_name_of(files[i]), "", HiddenReason::SameDosName, host_name_of(files[kept - 1])});
+    } else {
+      files[kept++] = files[i];
+    }
+  }
+  files.resize(kept);
+  sort_by_host_name(hidden);
+  return seen;
 }
 
 std::optional<std::string> HostDirectory::find(const std::string& dos_name) {

@@ -30,6 +30,8 @@
 
 namespace dl::host {
 
+struct ListedEntries;
+
 class HostDirectory {
  public:
   // Raises what the host reports for the directory (71 when it is missing or
@@ -50,6 +52,11 @@ class HostDirectory {
   // Every entry but "." and "..", in host-name order, each with the DOS name it
   // is seen by and its size, or why it is not seen; the same choice as find().
   std::vector<HostEntry> host_entries();
+  // visible_names() and, when `hidden` is Gathered, the hidden entries of
+  // host_entries(), from one pass: over `listed`, the directory's entries as
+  // they were read before (listed_directories.h), when given.
+  SeenEntries seen_entries(HiddenEntries hidden = HiddenEntries::Gathered,
+                           const ListedEntries* listed = nullptr);
   // The host name of the visible file seen as `dos_name` (upper case); none
   // when there is none, or `dos_name` is no valid 8.3 name.
   std::optional<std::string> find(const std::string& dos_name);

@@ -14,6 +14,7 @@
 
 #include "base/dos_name.h"
 #include "host/disk/fat/image_location.h"
+#include "host/disk/listed_directories.h"
 
 namespace dl::host {
 namespace {
@@ -102,11 +103,20 @@ struct OwnEntry {
 
 // Whether `file` is an entry of the directory `directory`, or the regular file
 // that a symbolic link there leads to, other than `own`. A directory that
-// cannot be read has no entries the run could see either.
-bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own) {
+// cannot be read has no entries the run could see either. The entries of
+// drive `letter`'s directory read to the end are kept in `listed`, when
+// given, for the drive's scan.
+bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own,
+                 ListedDirectories* listed = nullptr, char letter = 0) {
   std::unique_ptr<DIR, CloseDirectory> stream(::opendir(directory.c_str()));
   if (!stream) return false;
   const int fd = ::dirfd(stream.get());
+  struct Keeping {
+    ListedDirectories* listed;
+    ~Keeping() {
+      if (listed != nullptr) listed->abandon();
+    }
+  } keeping{listed != nullptr && listed->begin(letter, fd) ? listed : nullptr};
   struct stat status {};
   const bool own_directory =
       own.directory && ::fstat(fd, &status) == 0 && id_of(status) == *own.directory;
@@ -115,7 +125,11 @@ bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own)
   // directory says nothing of, needs a look (a board's thousands of files cost
   // no stat).
   const bool same_device = ::fstat(fd, &status) == 0 && status.st_dev == file.device;
-  while (const dirent* entry = ::readdir(stream.get())) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream.get());
+    if (entry == nullptr) break;
+    if (keeping.listed != nullptr && !keeping.listed->add(*entry)) keeping.listed = nullptr;
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (own_directory && name == own.name) continue;
@@ -127,6 +141,11 @@ bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own)
         S_ISREG(status.st_mode) && id_of(status) == file) {
       return true;
     }
+  }
+  // A listing that failed on the way is not the directory's.
+  if (keeping.listed != nullptr && errno == 0) {
+    keeping.listed->end();
+    keeping.listed = nullptr;
   }
   return false;
 }
@@ -168,7 +187,8 @@ std::optional<std::string> stream_device_refusal(const struct stat& reached) {
 // Why the run may not write `file`, the file that the target reaches; none
 // when it may. `own` is an entry that does not count (OwnEntry).
 std::optional<std::string> forbidden_file_refusal(FileId file, const DriveMap& drives,
-                                                  const AreaPlaces& areas, const OwnEntry& own) {
+                                                  const AreaPlaces& areas, const OwnEntry& own,
+                                                  ListedDirectories* listed) {
   const char* const streams[] = {"input", "output", "error"};
   for (int fd = 0; fd <= 2; ++fd) {
     struct stat status {};
@@ -185,7 +205,7 @@ std::optional<std::string> forbidden_file_refusal(FileId file, const DriveMap& d
         return "is the disk image of drive " + std::string(1, letter) + ": (" + drive.image.image +
                ")";
       }
-    } else if (is_entry_of(drives.directory(letter), file, own)) {
+    } else if (is_entry_of(drives.directory(letter), file, own, listed, letter)) {
       return "is a file of " + drive_text(letter, drives);
     }
   }
@@ -221,7 +241,7 @@ const char* kind_of(mode_t mode) {
 }
 
 std::optional<std::string> document_refusal(const std::string& path, const DriveMap& drives,
-                                            const AreaPlaces& areas) {
+                                            const AreaPlaces& areas, ListedDirectories* listed) {
   const std::string name = last_name_of(path);
   // The one entry the document may replace in a drive's directory: its own
   // name in drive C's, where the run keeps its files, when no drive can show
@@ -234,7 +254,7 @@ std::optional<std::string> document_refusal(const std::string& path, const Drive
   struct stat reached {};
   if (::stat(path.c_str(), &reached) == 0) {
     if (std::optional<std::string> refusal =
-            forbidden_file_refusal(id_of(reached), drives, areas, own)) {
+            forbidden_file_refusal(id_of(reached), drives, areas, own, listed)) {
       return refusal;
     }
   }
@@ -255,11 +275,11 @@ std::optional<std::string> document_refusal(const std::string& path, const Drive
 }
 
 std::optional<std::string> printer_refusal(const std::string& path, const DriveMap& drives,
-                                           const AreaPlaces& areas) {
+                                           const AreaPlaces& areas, ListedDirectories* listed) {
   struct stat reached {};
   if (::stat(path.c_str(), &reached) == 0) {
     if (std::optional<std::string> refusal =
-            forbidden_file_refusal(id_of(reached), drives, areas, {})) {
+            forbidden_file_refusal(id_of(reached), drives, areas, {}, listed)) {
       return refusal;
     }
     return stream_device_refusal(reached);
@@ -290,10 +310,11 @@ bool same_document_target(const std::string& first, const std::string& second) {
 }
 
 std::optional<std::string> output_target_refusal(const std::string& path, OutputUse use,
-                                                 const DriveMap& drives, const AreaPlaces& areas) {
+                                                 const DriveMap& drives, const AreaPlaces& areas,
+                                                 ListedDirectories* listed) {
   if (path.empty()) return std::nullopt;
-  return use == OutputUse::Document ? document_refusal(path, drives, areas)
-                                    : printer_refusal(path, drives, areas);
+  return use == OutputUse::Document ? document_refusal(path, drives, areas, listed)
+                                    : printer_refusal(path, drives, areas, listed);
 }
 
 }  // namespace dl::host

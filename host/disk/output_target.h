@@ -15,6 +15,8 @@
 
 namespace dl::host {
 
+class ListedDirectories;
+
 // How the run writes the target, which decides what else it may not be.
 enum class OutputUse {
   // --json: a new file made beside the path is renamed over its name
@@ -73,9 +75,12 @@ struct AreaPlaces {
   std::vector<std::pair<std::string, std::string>> files{};
 };
 
+// A drive directory that the check reads whole is kept in `listed`, when
+// given, for the drive scan (listed_directories.h).
 std::optional<std::string> output_target_refusal(const std::string& path, OutputUse use,
                                                  const DriveMap& drives,
-                                                 const AreaPlaces& areas = {});
+                                                 const AreaPlaces& areas = {},
+                                                 ListedDirectories* listed = nullptr);
 
 // Whether two paths that OutputUse::Document may take name one file: the same
 // file (by device and inode, a second hard link too), or the same new name in

@@ -1,0 +1,79 @@
+// The drive directories as the check of an output target read them at start
+// (output_target.h), kept so that the drive scan's pass over a directory is
+// not a second listing of it: the scan takes a directory's entries while
+// nothing shows that the directory changed since it was read. The kernel
+// tells of every entry made, removed or renamed in it, and of the directory
+// moved or removed (inotify, watching from before the first entry was read);
+// its device, inode, modification and change times, looked at again, tell of
+// a change that no event reports (another host of a network file system).
+// Anything else, and the scan lists the directory itself. A link, or an entry
+// the directory says nothing of, is looked at by the scan either way: only
+// names and the kinds the directory gives are kept.
+//
+// A directory's entries are given once, to the drive's first scan; whatever
+// the run does after that lists the directory as it is then.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/disk/drive_map.h"
+#include "host/system.h"
+
+namespace dl::host {
+
+// The entries of one directory but "." and "..", in its own order.
+struct ListedEntries {
+  std::string names;  // each name ended by a 0x00
+  struct Entry {
+    std::uint32_t name = 0;  // the offset of its name in `names`
+    unsigned char type = DT_UNKNOWN;
+  };
+  std::vector<Entry> entries;
+};
+
+// Keeps nothing where the kernel watches no directory.
+class ListedDirectories {
+ public:
+  ListedDirectories() = default;
+  ListedDirectories(const ListedDirectories&) = delete;
+  ListedDirectories& operator=(const ListedDirectories&) = delete;
+
+  // Begins keeping the entries of drive `letter`'s directory, open as
+  // `directory` and not read yet; false when it is not kept (it is kept
+  // already, cannot be watched, or memory ran out).
+  bool begin(char letter, int directory) noexcept;
+  // The next entry of the listing begun; false when memory ran out, and the
+  // listing is abandoned: keeping is only ever a saving.
+  bool add(const dirent& entry) noexcept;
+  // Keeps the listing begun, read to its end; abandon() drops it.
+  void end() noexcept;
+  void abandon() noexcept;
+
+  // The entries of drive `letter`'s directory, now open as `directory`, when
+  // they are as they were read; none else. Once given, they are no more kept.
+  std::optional<ListedEntries> take(char letter, int directory);
+
+ private:
+  struct Kept {
+    bool kept = false;
+    int watch = -1;
+    struct stat status {};
+    ListedEntries listed;
+  };
+
+  // Reads the events that have come; marks the directories they concern.
+  void read_events();
+
+  system::Fd events_;
+  char listing_ = 0;  // the letter whose listing is begun, 0 for none
+  std::array<Kept, kLastDrive - kFirstDrive + 1> drives_{};
+};
+
+}  // namespace dl::host

@@ -1,0 +1,51 @@
+// JSON text as the document's library (nlohmann::json) writes it, compact and
+// with UTF-8 kept as it is, for the elements the document makes once a
+// finding, where building the library's objects would cost more than the
+// rest of the finding. A string's bytes:
+//   "  \  0x08 0x09 0x0A 0x0C 0x0D  => \"  \\  \b  \t  \n  \f  \r
+//   any other byte 0x00-0x1F        => \u001f (four lower-case hex digits)
+//   every other byte, 0x7F and UTF-8 included => itself
+//   "a\"b"                          => "a\"b" with its quotes: "\"a\\\"b\""
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dl {
+
+// Whether `bytes` is UTF-8 as the library reads it: no overlong form, no
+// surrogate (U+D800-U+DFFF), nothing past U+10FFFF, no stray or missing
+// continuation byte.
+//   "" "abc" "caf\xc3\xa9" "\xf4\x8f\xbf\xbf" => UTF-8
+//   "\xe9" "\xc0\xaf" "\xed\xa0\x80" "\xf4\x90\x80\x80" "\xc3" => not
+bool is_utf8(std::string_view bytes);
+
+// Appends `text`, which is UTF-8, as a JSON string with its quotes.
+void append_json_string(std::string& out, std::string_view text);
+
+// An object written member by member into `out`, which it empties first, as
+// the library dumps an ordered object with the same members in the same
+// order: {"kind":"not_visible","line":3,"same_as":null}. A member's name is
+// plain ASCII that needs no escape.
+class JsonObjectText {
+ public:
+  explicit JsonObjectText(std::string& out);
+  void text(const char* name, std::string_view utf8);
+  // Code page 437 text, as UTF-8.
+  void board_text(const char* name, std::string_view bytes);
+  // Host text: UTF-8 when it is, else code page 437.
+  void host_text(const char* name, std::string_view bytes);
+  void number(const char* name, long long value);
+  void null(const char* name);
+  // `json` is a value as the library dumps it.
+  void value(const char* name, std::string_view json);
+  // Closes the object; nothing may be added after.
+  void close();
+
+ private:
+  void member(const char* name);
+
+  std::string& out_;
+};
+
+}  // namespace dl
