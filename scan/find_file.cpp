@@ -56,8 +56,9 @@ std::vector<std::string> FileSearch::matching_names(char drive, const std::strin
   std::optional<host::DirectoryStamp> stamp;
   if (views_ != nullptr && view_use_ == ViewUse::Note) stamp = disk_.directory_stamp(drive);
   std::vector<std::string> names =
-      keeper_ != nullptr ? keeper_->keep(drive, disk_.seen_entries(drive, keeper_->hidden_entries()))
-                         : disk_.list(drive);
+      keeper_ != nullptr
+          ? keeper_->keep(drive, disk_.seen_entries(drive, keeper_->hidden_entries()))
+          : disk_.list(drive);
   if (views_ != nullptr && view_use_ == ViewUse::Note) views_->note(drive, stamp, names);
   const DosPattern pattern{drive, form83};
   std::vector<std::string> matching;
