@@ -1,10 +1,12 @@
-// How the content checks read the catalogued files: in pieces, one file open
-// at a time, a file that may not be read told apart from a gone one.
+// How the content checks read the catalogued files: in pieces, each file
+// opened once for a read, a file that may not be read told apart from a gone
+// one.
 #include "audit/file_contents.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,15 +16,19 @@
 namespace dl {
 namespace {
 
+using host::LookFor;
+
 class ContentReaderTest : public ::testing::Test {
  protected:
   ContentReaderTest() { disk.add_drive('D'); }
 
-  // Two files on C and D, the second `other` where given.
+  // Two files on C and D, the second `other` where given, compared by a
+  // reader of their own.
   bool same(const std::string& bytes, const std::string& other) {
     disk.put('C', "ONE.ZIP", bytes);
     disk.put('D', "TWO.ZIP", other);
-    return reader.same_bytes({'C', "ONE.ZIP"}, {'D', "TWO.ZIP"});
+    ContentReader fresh(disk);
+    return fresh.same_bytes({'C', "ONE.ZIP"}, {'D', "TWO.ZIP"}).same;
   }
 
   test::FakeDisk disk;
@@ -46,10 +52,23 @@ TEST_F(ContentReaderTest, ByteCompareOverPieces) {
   EXPECT_FALSE(same(one_piece + "x", one_piece));
   EXPECT_FALSE(same("abc", "abd"));
   EXPECT_TRUE(same("abc", "abc"));
-  EXPECT_FALSE(reader.same_bytes({'C', "ONE.ZIP"}, {'D', "GONE.ZIP"}));
-  EXPECT_FALSE(reader.same_bytes({'C', "GONE.ZIP"}, {'D', "TWO.ZIP"}));
-  // One file open at a time, each read in whole pieces.
-  EXPECT_EQ(disk.most_open_files(), 1);
+  Comparison gone = reader.same_bytes({'C', "ONE.ZIP"}, {'D', "GONE.ZIP"});
+  EXPECT_FALSE(gone.same);
+  EXPECT_EQ(gone.second, Reading::Gone);
+  EXPECT_FALSE(reader.same_bytes({'C', "GONE.ZIP"}, {'D', "TWO.ZIP"}).same);
+  // The two files compared, and no other, open at a time.
+  EXPECT_EQ(disk.most_open_files(), 2);
+}
+
+// Compares with one first file open it once for all of them.
+TEST_F(ContentReaderTest, TheFirstFileStaysOpenForTheNextCompare) {
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) disk.put('D', name, "same");
+  int opens = disk.calls(host::HostOp::Open);
+  EXPECT_TRUE(reader.same_bytes({'D', "A.ZIP"}, {'D', "B.ZIP"}).same);
+  EXPECT_TRUE(reader.same_bytes({'D', "A.ZIP"}, {'D', "C.ZIP"}).same);
+  EXPECT_EQ(disk.calls(host::HostOp::Open) - opens, 3);
+  EXPECT_TRUE(reader.same_bytes({'D', "B.ZIP"}, {'D', "C.ZIP"}).same);
+  EXPECT_EQ(disk.calls(host::HostOp::Open) - opens, 5);
 }
 
 TEST_F(ContentReaderTest, HashReadsTheWholeFileInPieces) {
@@ -59,15 +78,35 @@ TEST_F(ContentReaderTest, HashReadsTheWholeFileInPieces) {
   big.back() = 'y';
   disk.put('D', "C.ZIP", big);
   int reads = disk.calls(host::HostOp::Read);
-  std::optional<ContentHash> a = reader.hash_of({'C', "A.ZIP"});
+  FileHash a = reader.hash_of({'C', "A.ZIP"});
   EXPECT_EQ(disk.calls(host::HostOp::Read) - reads, 3);
-  ASSERT_TRUE(a.has_value());
-  EXPECT_EQ(a, reader.hash_of({'D', "B.ZIP"}));
-  EXPECT_NE(a, reader.hash_of({'D', "C.ZIP"}));
-  EXPECT_EQ(reader.hash_of({'D', "GONE.ZIP"}), std::nullopt);
-  EXPECT_EQ(reader.size_of({'D', "C.ZIP"}), (FileSize{Reading::Readable, big.size()}));
-  EXPECT_EQ(reader.size_of({'E', "A.ZIP"}), FileSize{Reading::Gone});  // no drive E
+  ASSERT_EQ(a.reading, Reading::Readable);
+  EXPECT_EQ(a.hash, reader.hash_of({'D', "B.ZIP"}).hash);
+  EXPECT_NE(a.hash, reader.hash_of({'D', "C.ZIP"}).hash);
+  EXPECT_EQ(reader.hash_of({'D', "GONE.ZIP"}).reading, Reading::Gone);
+  EXPECT_EQ(reader.size_of({'D', "C.ZIP"}, LookFor::Size),
+            (FileSize{Reading::Readable, big.size()}));
+  EXPECT_EQ(reader.size_of({'E', "A.ZIP"}, LookFor::Size), FileSize{Reading::Gone});  // no E
   EXPECT_EQ(disk.most_open_files(), 1);
+}
+
+// The head is the first kHead bytes, read at once: what follows them makes
+// no difference to it.
+TEST_F(ContentReaderTest, TheHeadIsTheFirstBytesAlone) {
+  const std::string head(ContentReader::kHead, 'h');
+  disk.put('D', "A.ZIP", head + "one");
+  disk.put('D', "B.ZIP", head + "two, longer");
+  disk.put('D', "C.ZIP", "x" + head.substr(1) + "one");
+  disk.put('D', "SHORT.ZIP", "short");
+  disk.put('D', "SHORT2.ZIP", "short");
+  int reads = disk.calls(host::HostOp::Read);
+  FileHash a = reader.head_of({'D', "A.ZIP"});
+  EXPECT_EQ(disk.calls(host::HostOp::Read) - reads, 1);
+  EXPECT_EQ(a.hash, reader.head_of({'D', "B.ZIP"}).hash);
+  EXPECT_NE(a.hash, reader.head_of({'D', "C.ZIP"}).hash);
+  EXPECT_EQ(reader.head_of({'D', "SHORT.ZIP"}).hash, reader.head_of({'D', "SHORT2.ZIP"}).hash);
+  EXPECT_NE(reader.head_of({'D', "SHORT.ZIP"}).hash, a.hash);
+  EXPECT_EQ(reader.head_of({'D', "GONE.ZIP"}).reading, Reading::Gone);
 }
 
 // A file this user may not read is no failure: it is told apart from a gone
@@ -77,13 +116,20 @@ TEST_F(ContentReaderTest, AFileThatMayNotBeReadIsToldApart) {
   disk.put('D', "B.ZIP", "abc");
   for (int error_number : {EACCES, EPERM}) {
     disk.fail(host::HostOp::Open, 1, error_number);
-    EXPECT_EQ(reader.size_of({'C', "A.ZIP"}), FileSize{Reading::NotReadable});
+    EXPECT_EQ(reader.size_of({'C', "A.ZIP"}, LookFor::SizeAndAccess),
+              FileSize{Reading::NotReadable});
     disk.fail(host::HostOp::Open, 1, error_number);
-    EXPECT_EQ(reader.hash_of({'C', "A.ZIP"}), std::nullopt);
+    EXPECT_EQ(reader.hash_of({'C', "A.ZIP"}).reading, Reading::NotReadable);
+    disk.fail(host::HostOp::Open, 1, error_number);
+    EXPECT_EQ(reader.head_of({'C', "A.ZIP"}).reading, Reading::NotReadable);
+    ContentReader fresh(disk);
     disk.fail(host::HostOp::Open, 2, error_number);
-    EXPECT_FALSE(reader.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"}));
+    Comparison refused = fresh.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"});
+    EXPECT_FALSE(refused.same);
+    EXPECT_EQ(refused.first, Reading::Readable);
+    EXPECT_EQ(refused.second, Reading::NotReadable);
   }
-  EXPECT_TRUE(reader.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"}));
+  EXPECT_TRUE(reader.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"}).same);
 }
 
 TEST_F(ContentReaderTest, DiskFaultsAreRaised) {
@@ -91,6 +137,8 @@ TEST_F(ContentReaderTest, DiskFaultsAreRaised) {
   disk.put('D', "B.ZIP", "abc");
   disk.fail(host::HostOp::Read, 2, EIO);
   EXPECT_CODE(kDiskMediaError, reader.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"}));
+  disk.fail(host::HostOp::Read, 1, EIO);
+  EXPECT_CODE(kDiskMediaError, reader.head_of({'C', "A.ZIP"}));
   disk.make_not_ready('D');
   EXPECT_CODE(kDiskNotReady, reader.hash_of({'D', "B.ZIP"}));
 }

@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/failure.h"
+#include "host/disk/directory_files.h"
 #include "host/disk/file_opening.h"
 #include "host/disk/host_directory.h"
 #include "host/disk/host_error.h"
@@ -85,6 +86,12 @@ std::vector<HostEntry> DirectoryDrive::host_entries() {
   return guard_memory(kOutOfMemory, [&]() -> std::vector<HostEntry> {
     HostDirectory directory(path_);
     return directory.host_entries();
+  });
+}
+
+std::unique_ptr<DriveFiles> DirectoryDrive::files() {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<DriveFiles> {
+    return std::make_unique<DirectoryFiles>(path_);
   });
 }
 

@@ -33,6 +33,8 @@ class DirectoryDrive : public Drive {
   std::unique_ptr<BlockFile> open(const std::string& dos_name, Access access) override;
   void remove(const std::string& dos_name) override;
   std::vector<HostEntry> host_entries() override;
+  // The directory held open while they are read (directory_files.h).
+  std::unique_ptr<DriveFiles> files() override;
 
  private:
   std::string path_;

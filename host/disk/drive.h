@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/disk/disk.h"
+#include "host/disk/drive_files.h"
 
 namespace dl::host {
 
@@ -29,6 +30,9 @@ class Drive {
   // Every entry of the drive's directory, the hidden ones with why, as
   // Disk::host_entries() gives them.
   virtual std::vector<HostEntry> host_entries() = 0;
+  // The files for looking at and reading many in a row (drive_files.h); null
+  // when the drive does no better than an open of each.
+  virtual std::unique_ptr<DriveFiles> files() { return nullptr; }
 };
 
 }  // namespace dl::host

@@ -40,6 +40,9 @@ class DriveTable : public Disk {
   // An image's entries are its visible files alone: what its directory holds
   // beside them is the old system's, not the host's.
   std::vector<HostEntry> host_entries(char letter) override;
+  // A drive's own files where it has them (Drive::files), else an open of
+  // each through this table.
+  std::unique_ptr<DriveFiles> drive_files(char letter) override;
   // The directories of --areas are host directories (area_directory.h).
   std::unique_ptr<AreaDirectory> open_area_directory(const std::string& path) override;
 

@@ -1,0 +1,55 @@
+// The files of one drive looked at and opened one after another, for a caller
+// that reads many of them in a row (the content checks): the drive is resolved
+// once for all of them, and a directory drive keeps its directory open, so a
+// look at a file is a look at one entry, with no open of the file and no new
+// resolution of the drive's path.
+//
+// Files are named by DOS name (disk.h) and are what Disk::open finds for
+// Access::Read, by the same rules: the same entry, the trust rule for links
+// (host_directory.h), and a file this user may not read found as such. Nothing
+// of a file is cached: files may come and go between calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/disk/disk.h"
+
+namespace dl::host {
+
+// How a file stands when it is looked at.
+enum class FileState {
+  Readable,
+  Gone,         // no such visible file
+  NotReadable,  // there, but its permissions keep this user out
+};
+
+// What a look asks besides whether the file is there and its size.
+enum class LookFor {
+  Size,           // Readable then says only that the file is there, unless
+                  // the drive learns more without asking
+  SizeAndAccess,  // whether this user may read it, as an open would find
+};
+
+struct FileLook {
+  FileState state = FileState::Gone;
+  std::uint64_t size = 0;  // Readable only
+  bool operator==(const FileLook&) const = default;
+};
+
+class DriveFiles {
+ public:
+  virtual ~DriveFiles() = default;
+  // Every failure but the three states is raised.
+  virtual FileLook look(const std::string& dos_name, LookFor what) = 0;
+  // As Disk::open for Access::Read: null when there is no such file; 53 "File
+  // not found" when it may not be read.
+  virtual std::unique_ptr<BlockFile> open(const std::string& dos_name) = 0;
+};
+
+// Files looked at by opening each: for a disk that can do no better. The
+// open tells whether the file may be read, whatever the look asks.
+std::unique_ptr<DriveFiles> files_opened_each_time(Disk& disk, char letter);
+
+}  // namespace dl::host
