@@ -88,31 +88,31 @@ void check_files(const ContentChecks& checks, host::Disk& disk, const FileList& 
       earliest.assign(count, -1);
     });
   });
-  // Whether a file may be read is asked of every file that no compare opens.
-  const host::LookFor first_look =
-      checks.same_content ? host::LookFor::Size : host::LookFor::SizeAndAccess;
   for (int file = 0; file < files.count; ++file) {
     at(1410, [&] {
-      const FileSize size = reader.size_of(files.stored(file), first_look);
+      const FileSize size = reader.size_of(files.stored(file));
       readings.push_back(size.reading);
       sizes.push_back(size.reading == Reading::Readable ? size.bytes : 0);
     });
   }
+  // Whether a file may be read is asked of every file that no compare opens.
+  std::vector<bool> read;
+  at(1410, [&] {
+    guard_memory(kOutOfMemory, [&] {
+      read = checks.same_content ? files_to_read(sizes) : std::vector<bool>(count, false);
+    });
+  });
+  for (int file = 0; file < files.count; ++file) {
+    if (read[static_cast<std::size_t>(file)] || readings[file] != Reading::Readable) continue;
+    at(1410, [&] { readings[file] = reader.access(files.stored(file)); });
+  }
 
   if (checks.same_content) {
-    std::vector<bool> read;
-    at(1410, [&] { read = guard_memory(kOutOfMemory, [&] { return files_to_read(sizes); }); });
-    for (int file = 0; file < files.count; ++file) {
-      if (read[static_cast<std::size_t>(file)] || readings[file] != Reading::Readable) continue;
-      at(1410, [&] {
-        readings[file] = reader.size_of(files.stored(file), host::LookFor::SizeAndAccess).reading;
-      });
-    }
     Reads reads{reader, files, readings, {}};
     at(1420, [&] { guard_memory(kOutOfMemory, [&] { reads.opened.assign(count, false); }); });
     // Each function holds one reference, which takes no allocation.
     ContentProbe probe{
-        .head_of = [&reads](int file) { return reads.hash(file, &ContentReader::head_of); },
+        .ends_of = [&reads](int file) { return reads.hash(file, &ContentReader::ends_of); },
         .hash_of = [&reads](int file) { return reads.hash(file, &ContentReader::hash_of); },
         .same_bytes = [&reads](int first, int second) { return reads.same(first, second); },
         .files_done = [&console](int done) { console.update_count(done, CountUpdate::Paced); }};

@@ -24,10 +24,12 @@ class AreaFiles final : public host::DriveFiles {
   explicit AreaFiles(std::unique_ptr<host::AreaDirectory> directory)
       : directory_(std::move(directory)) {}
 
-  host::FileLook look(const std::string& host_name, host::LookFor) override {
+  host::FileState access(const std::string& host_name) override { return look(host_name).state; }
+
+  host::FileLook look(const std::string& host_name) override {
     std::unique_ptr<host::BlockFile> file;
     try {
-      file = open(host_name);
+      file = open(host_name, host::ReadAhead::Pieces);
     } catch (const Failure& failure) {
       if (!refused(failure)) throw;
       return {host::FileState::NotReadable, 0};
@@ -38,7 +40,7 @@ class AreaFiles final : public host::DriveFiles {
     return {host::FileState::Readable, size};
   }
 
-  std::unique_ptr<host::BlockFile> open(const std::string& host_name) override {
+  std::unique_ptr<host::BlockFile> open(const std::string& host_name, host::ReadAhead) override {
     if (!directory_) return nullptr;
     return directory_->open(host_name);
   }
@@ -89,9 +91,9 @@ host::DriveFiles& ContentReader::files_of(const StoredFile& file) {
   return *files;
 }
 
-OpenedFile ContentReader::open(const StoredFile& file) {
+OpenedFile ContentReader::open(const StoredFile& file, host::ReadAhead read_ahead) {
   try {
-    std::unique_ptr<host::BlockFile> opened = files_of(file).open(file.dos_name);
+    std::unique_ptr<host::BlockFile> opened = files_of(file).open(file.dos_name, read_ahead);
     return {opened ? Reading::Readable : Reading::Gone, std::move(opened)};
   } catch (const Failure& failure) {
     if (!refused(failure)) throw;
@@ -99,24 +101,35 @@ OpenedFile ContentReader::open(const StoredFile& file) {
   }
 }
 
-FileSize ContentReader::size_of(const StoredFile& file, host::LookFor what) {
-  const host::FileLook look = files_of(file).look(file.dos_name, what);
+FileSize ContentReader::size_of(const StoredFile& file) {
+  const host::FileLook look = files_of(file).look(file.dos_name);
   return {reading_of(look.state), look.state == host::FileState::Readable ? look.size : 0};
 }
 
-FileHash ContentReader::head_of(const StoredFile& file) {
-  if (head_.empty()) guard_memory(kOutOfMemory, [&] { head_.resize(kHead); });
-  OpenedFile opened = open(file);
+Reading ContentReader::access(const StoredFile& file) {
+  return reading_of(files_of(file).access(file.dos_name));
+}
+
+FileHash ContentReader::ends_of(const StoredFile& file) {
+  if (ends_.empty()) guard_memory(kOutOfMemory, [&] { ends_.resize(2 * kHead); });
+  OpenedFile opened = open(file, host::ReadAhead::Pieces);
   if (!opened.file) return {opened.reading, {}};
-  const std::size_t got = opened.file->read_at(0, head_.data(), head_.size());
+  std::size_t got = opened.file->read_at(0, ends_.data(), kHead);
+  const std::uint64_t size = opened.file->size();
+  if (got == kHead && size > kHead) {
+    // The last bytes, or those past the first where the file is shorter
+    // than both.
+    const std::uint64_t offset = size > 2 * kHead ? size - kHead : kHead;
+    got += opened.file->read_at(offset, ends_.data() + kHead, kHead);
+  }
   opened.file->close();
-  XXH128_hash_t hash = XXH3_128bits(head_.data(), got);
+  XXH128_hash_t hash = XXH3_128bits(ends_.data(), got);
   return {Reading::Readable, ContentHash{hash.low64, hash.high64}};
 }
 
 FileHash ContentReader::hash_of(const StoredFile& file) {
   make_buffers();
-  OpenedFile opened = open(file);
+  OpenedFile opened = open(file, host::ReadAhead::Sequential);
   if (!opened.file) return {opened.reading, {}};
   XXH3_state_t* state = hash_state();
   XXH3_128bits_reset(state);
@@ -140,14 +153,14 @@ Comparison ContentReader::same_bytes(const StoredFile& first, const StoredFile& 
     if (held_) held_->close();
     held_.reset();
     held_name_.reset();
-    OpenedFile opened = open(first);
+    OpenedFile opened = open(first, host::ReadAhead::Sequential);
     comparison.first = opened.reading;
     held_ = std::move(opened.file);
     if (held_) held_name_ = first;
   } else {
     comparison.first = Reading::Readable;
   }
-  OpenedFile other = open(second);
+  OpenedFile other = open(second, host::ReadAhead::Sequential);
   comparison.second = other.reading;
   if (!held_ || !other.file) return comparison;
   for (std::uint64_t offset = 0;; offset += kPiece) {

@@ -1,7 +1,7 @@
 // The bytes of catalogued files, read through the Disk: each drive's files
 // (and each area directory) resolved once for all the files read from it
 // (drive_files.h), each file opened once for each kind of read, in memory that
-// does not grow with the files: one buffer of the first bytes and two of one
+// does not grow with the files: one buffer of a file's ends and two of one
 // piece each.
 //
 // A file that has gone since the scan (or that is no longer a regular file),
@@ -33,7 +33,7 @@ struct StoredFile {
   bool operator==(const StoredFile&) const = default;
 };
 
-// XXH3-128 of a file's bytes, or of its first bytes.
+// XXH3-128 of a file's bytes, or of its ends.
 struct ContentHash {
   std::uint64_t low = 0;
   std::uint64_t high = 0;
@@ -79,7 +79,7 @@ OpenedFile open_stored_file(host::Disk& disk, const StoredFile& file);
 class ContentReader {
  public:
   static constexpr std::size_t kPiece = std::size_t{1} << 20;
-  // The first bytes that tell most files of one size apart.
+  // The first bytes, and the last, that tell most files of one size apart.
   static constexpr std::size_t kHead = 4096;
 
   explicit ContentReader(host::Disk& disk);
@@ -88,10 +88,13 @@ class ContentReader {
   ContentReader& operator=(const ContentReader&) = delete;
 
   // A look at the file, which opens it only where the disk can tell no other
-  // way; LookFor::Size leaves whether it may be read to the reads.
-  FileSize size_of(const StoredFile& file, host::LookFor what);
-  // The hash of the first kHead bytes: of the whole file when it is no longer.
-  FileHash head_of(const StoredFile& file);
+  // way: whether it may be read is left to access() and the reads.
+  FileSize size_of(const StoredFile& file);
+  // Whether this user may read the file, asked without reading it.
+  Reading access(const StoredFile& file);
+  // The hash of the first kHead bytes and the last kHead, read in one open:
+  // of the whole file when it is no longer than both.
+  FileHash ends_of(const StoredFile& file);
   // The file read once from start to end.
   FileHash hash_of(const StoredFile& file);
   // Compares the files a piece at a time, a piece of one, then the same piece
@@ -104,7 +107,7 @@ class ContentReader {
     std::size_t length;
     bool last;  // nothing of the file lies beyond it
   };
-  OpenedFile open(const StoredFile& file);
+  OpenedFile open(const StoredFile& file, host::ReadAhead read_ahead);
   host::DriveFiles& files_of(const StoredFile& file);
   static Piece read_piece(host::BlockFile& file, std::uint64_t offset,
                           std::vector<std::uint8_t>& buffer);
@@ -120,7 +123,7 @@ class ContentReader {
   std::map<char, std::unique_ptr<host::DriveFiles>> drives_;
   std::map<std::string, std::unique_ptr<host::DriveFiles>> areas_;
   std::unique_ptr<XXH3_state_s, StateRelease> state_;
-  std::vector<std::uint8_t> head_;
+  std::vector<std::uint8_t> ends_;
   std::vector<std::uint8_t> first_;
   std::vector<std::uint8_t> second_;
   // The first file of the last compare, still open.

@@ -26,7 +26,7 @@ struct Progress {
   }
 };
 
-// Files of one kind so far (one size, the same first bytes and hash), in
+// Files of one kind so far (one size, the same ends and hash), in
 // catalogue order: each is compared with the first file of each content
 // before it.
 void compare_alike(const std::vector<int>& alike, const ContentProbe& probe,
@@ -112,9 +112,9 @@ std::vector<int> find_repeated_contents(const std::vector<std::uint64_t>& sizes,
       progress.add(2);
       continue;
     }
-    const bool longer_than_head = sizes[group[0]] > ContentReader::kHead;
-    for (const std::vector<int>& alike : split(group, probe.head_of, progress)) {
-      if (alike.size() == 2 || !longer_than_head) {
+    const bool longer_than_ends = sizes[group[0]] > 2 * ContentReader::kHead;
+    for (const std::vector<int>& alike : split(group, probe.ends_of, progress)) {
+      if (alike.size() == 2 || !longer_than_ends) {
         compare_alike(alike, probe, earliest, progress);
         continue;
       }

@@ -3,13 +3,13 @@
 //   size 0, gone or not readable  => not looked at
 //   a size no other file has      => not read
 //   a size exactly two files share => the two compared byte for byte
-//   a size more files share       => the first kHead bytes of each hashed;
-//                                    files alike in those and longer than
-//                                    them, three or more, each hashed whole;
-//                                    a file still alike with others is
-//                                    compared with the earlier files of its
-//                                    kind, the first of each content only,
-//                                    until one is equal
+//   a size more files share       => the ends of each hashed (the first
+//                                    and the last kHead bytes); files alike
+//                                    in those and longer than both, three or
+//                                    more, each hashed whole; a file still
+//                                    alike with others is compared with the
+//                                    earlier files of its kind, the first of
+//                                    each content only, until one is equal
 // Equal bytes are always seen in a byte compare, so a hash collision never
 // makes two files the same.
 #pragma once
@@ -26,7 +26,7 @@ namespace dl {
 // How the files are read; files are known by their index. A file that cannot
 // be read (none) takes no further part.
 struct ContentProbe {
-  std::function<std::optional<ContentHash>(int file)> head_of;
+  std::function<std::optional<ContentHash>(int file)> ends_of;
   std::function<std::optional<ContentHash>(int file)> hash_of;
   std::function<bool(int first, int second)> same_bytes;
   // How many files are done with: at the start, and as each is.

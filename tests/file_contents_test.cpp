@@ -16,8 +16,6 @@
 namespace dl {
 namespace {
 
-using host::LookFor;
-
 class ContentReaderTest : public ::testing::Test {
  protected:
   ContentReaderTest() { disk.add_drive('D'); }
@@ -84,29 +82,35 @@ TEST_F(ContentReaderTest, HashReadsTheWholeFileInPieces) {
   EXPECT_EQ(a.hash, reader.hash_of({'D', "B.ZIP"}).hash);
   EXPECT_NE(a.hash, reader.hash_of({'D', "C.ZIP"}).hash);
   EXPECT_EQ(reader.hash_of({'D', "GONE.ZIP"}).reading, Reading::Gone);
-  EXPECT_EQ(reader.size_of({'D', "C.ZIP"}, LookFor::Size),
-            (FileSize{Reading::Readable, big.size()}));
-  EXPECT_EQ(reader.size_of({'E', "A.ZIP"}, LookFor::Size), FileSize{Reading::Gone});  // no E
+  EXPECT_EQ(reader.size_of({'D', "C.ZIP"}), (FileSize{Reading::Readable, big.size()}));
+  EXPECT_EQ(reader.size_of({'E', "A.ZIP"}), FileSize{Reading::Gone});  // no E
   EXPECT_EQ(disk.most_open_files(), 1);
 }
 
-// The head is the first kHead bytes, read at once: what follows them makes
-// no difference to it.
-TEST_F(ContentReaderTest, TheHeadIsTheFirstBytesAlone) {
-  const std::string head(ContentReader::kHead, 'h');
-  disk.put('D', "A.ZIP", head + "one");
-  disk.put('D', "B.ZIP", head + "two, longer");
-  disk.put('D', "C.ZIP", "x" + head.substr(1) + "one");
-  disk.put('D', "SHORT.ZIP", "short");
-  disk.put('D', "SHORT2.ZIP", "short");
+// The ends are the first and the last kHead bytes, read in one open: what
+// lies between them makes no difference to them.
+TEST_F(ContentReaderTest, TheEndsAreTheFirstAndLastBytesAlone) {
+  const std::string start(ContentReader::kHead, 's');
+  const std::string end(ContentReader::kHead, 'e');
+  disk.put('D', "A.ZIP", start + "one" + end);
+  disk.put('D', "B.ZIP", start + "two" + end);
+  disk.put('D', "C.ZIP", "x" + start.substr(1) + "one" + end);
+  disk.put('D', "D.ZIP", start + "one" + end.substr(1) + "x");
+  disk.put('D', "SHORT.ZIP", start + "short");
+  disk.put('D', "SHORT2.ZIP", start + "shorT");
   int reads = disk.calls(host::HostOp::Read);
-  FileHash a = reader.head_of({'D', "A.ZIP"});
-  EXPECT_EQ(disk.calls(host::HostOp::Read) - reads, 1);
-  EXPECT_EQ(a.hash, reader.head_of({'D', "B.ZIP"}).hash);
-  EXPECT_NE(a.hash, reader.head_of({'D', "C.ZIP"}).hash);
-  EXPECT_EQ(reader.head_of({'D', "SHORT.ZIP"}).hash, reader.head_of({'D', "SHORT2.ZIP"}).hash);
-  EXPECT_NE(reader.head_of({'D', "SHORT.ZIP"}).hash, a.hash);
-  EXPECT_EQ(reader.head_of({'D', "GONE.ZIP"}).reading, Reading::Gone);
+  int opens = disk.calls(host::HostOp::Open);
+  FileHash a = reader.ends_of({'D', "A.ZIP"});
+  EXPECT_EQ(disk.calls(host::HostOp::Read) - reads, 2);
+  EXPECT_EQ(disk.calls(host::HostOp::Open) - opens, 1);
+  EXPECT_EQ(a.hash, reader.ends_of({'D', "B.ZIP"}).hash);
+  EXPECT_NE(a.hash, reader.ends_of({'D', "C.ZIP"}).hash);
+  EXPECT_NE(a.hash, reader.ends_of({'D', "D.ZIP"}).hash);
+  // A file shorter than both ends is read whole.
+  EXPECT_NE(reader.ends_of({'D', "SHORT.ZIP"}).hash, reader.ends_of({'D', "SHORT2.ZIP"}).hash);
+  disk.put('D', "SHORT2.ZIP", start + "short");
+  EXPECT_EQ(reader.ends_of({'D', "SHORT.ZIP"}).hash, reader.ends_of({'D', "SHORT2.ZIP"}).hash);
+  EXPECT_EQ(reader.ends_of({'D', "GONE.ZIP"}).reading, Reading::Gone);
 }
 
 // A file this user may not read is no failure: it is told apart from a gone
@@ -116,12 +120,13 @@ TEST_F(ContentReaderTest, AFileThatMayNotBeReadIsToldApart) {
   disk.put('D', "B.ZIP", "abc");
   for (int error_number : {EACCES, EPERM}) {
     disk.fail(host::HostOp::Open, 1, error_number);
-    EXPECT_EQ(reader.size_of({'C', "A.ZIP"}, LookFor::SizeAndAccess),
-              FileSize{Reading::NotReadable});
+    EXPECT_EQ(reader.size_of({'C', "A.ZIP"}), FileSize{Reading::NotReadable});
+    disk.fail(host::HostOp::Open, 1, error_number);
+    EXPECT_EQ(reader.access({'C', "A.ZIP"}), Reading::NotReadable);
     disk.fail(host::HostOp::Open, 1, error_number);
     EXPECT_EQ(reader.hash_of({'C', "A.ZIP"}).reading, Reading::NotReadable);
     disk.fail(host::HostOp::Open, 1, error_number);
-    EXPECT_EQ(reader.head_of({'C', "A.ZIP"}).reading, Reading::NotReadable);
+    EXPECT_EQ(reader.ends_of({'C', "A.ZIP"}).reading, Reading::NotReadable);
     ContentReader fresh(disk);
     disk.fail(host::HostOp::Open, 2, error_number);
     Comparison refused = fresh.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"});
@@ -138,7 +143,7 @@ TEST_F(ContentReaderTest, DiskFaultsAreRaised) {
   disk.fail(host::HostOp::Read, 2, EIO);
   EXPECT_CODE(kDiskMediaError, reader.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"}));
   disk.fail(host::HostOp::Read, 1, EIO);
-  EXPECT_CODE(kDiskMediaError, reader.head_of({'C', "A.ZIP"}));
+  EXPECT_CODE(kDiskMediaError, reader.ends_of({'C', "A.ZIP"}));
   disk.make_not_ready('D');
   EXPECT_CODE(kDiskNotReady, reader.hash_of({'D', "B.ZIP"}));
 }

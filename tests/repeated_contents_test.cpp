@@ -21,17 +21,20 @@ struct Board {
   std::function<ContentHash(const std::string&)> hash = [](const std::string& bytes) {
     return ContentHash{std::hash<std::string>{}(bytes), bytes.size()};
   };
-  // Per file, its reads in order: h a head, w a whole hash, c a compare.
+  // Per file, its reads in order: e its ends, w a whole hash, c a compare.
   std::map<int, std::string> reads;
   std::vector<int> done;
 
   std::vector<int> repeats() {
     std::vector<std::uint64_t> sizes;
     for (const auto& file : files) sizes.push_back(file ? file->size() : 0);
-    ContentProbe probe{.head_of = [&](int file) -> std::optional<ContentHash> {
-                         reads[file] += 'h';
+    ContentProbe probe{.ends_of = [&](int file) -> std::optional<ContentHash> {
+                         reads[file] += 'e';
                          if (!files[file]) return std::nullopt;
-                         return hash(files[file]->substr(0, ContentReader::kHead));
+                         const std::string& bytes = *files[file];
+                         const std::size_t head = ContentReader::kHead;
+                         if (bytes.size() <= 2 * head) return hash(bytes);
+                         return hash(bytes.substr(0, head) + bytes.substr(bytes.size() - head));
                        },
                        .hash_of = [&](int file) -> std::optional<ContentHash> {
                          reads[file] += 'w';
@@ -48,8 +51,14 @@ struct Board {
   }
 };
 
+// Files longer than their ends: `middle` between a first and a last kHead
+// bytes.
+std::string long_file(const std::string& middle) {
+  return std::string(ContentReader::kHead, 's') + middle + std::string(ContentReader::kHead, 'e');
+}
+
 TEST(RepeatedContents, EachRepeatNamesTheEarliestFileOfItsBytes) {
-  const std::string head(ContentReader::kHead, 'h');
+  const std::string start(ContentReader::kHead, 's');
   struct Case {
     const char* what;
     std::vector<std::optional<std::string>> files;
@@ -62,11 +71,12 @@ TEST(RepeatedContents, EachRepeatNamesTheEarliestFileOfItsBytes) {
       {"empty files are never the same", {"", "", "a"}, {-1, -1, -1}},
       {"a gone file is passed over", {"abc", std::nullopt, "abc"}, {-1, -1, 0}},
       {"no two sizes alike", {"a", "bb", "ccc"}, {-1, -1, -1}},
-      {"long files alike at the head, the last byte differs",
-       {head + "a", head + "b", head + "a", head + "b", head + "c"},
+      {"long files alike at their ends, the middle differs",
+       {long_file("a"), long_file("b"), long_file("a"), long_file("b"), long_file("c")},
        {-1, -1, 0, 1, -1}},
-      {"long files, a copy and others that differ at the start",
-       {head + "a", "x" + head, head + "a", "y" + head},
+      {"long files, a copy and others that differ at the start or the end",
+       {long_file("a"), "x" + long_file("a").substr(1), long_file("a"),
+        long_file("a") + "x" + start},
        {-1, -1, 0, -1}},
   };
   for (const Case& c : cases) {
@@ -81,27 +91,26 @@ TEST(RepeatedContents, EachRepeatNamesTheEarliestFileOfItsBytes) {
 }
 
 TEST(RepeatedContents, EachFileIsReadAsLittleAsItsKindNeeds) {
-  const std::string head(ContentReader::kHead, 'h');
   struct Case {
     const char* what;
     std::vector<std::optional<std::string>> files;
     std::map<int, std::string> reads;
   } cases[] = {
       // "b" is alone in its size; the pair of size 4 is compared at once; the
-      // heads of the four of size 2 are their bytes, and the one pair alike
+      // ends of the four of size 2 are their bytes, and the one pair alike
       // in them is compared.
       {"short files",
        {"aaaa", "b", "cc", "aaaa", "dd", "ee", "dd"},
-       {{0, "c"}, {2, "h"}, {3, "c"}, {4, "hc"}, {5, "h"}, {6, "hc"}}},
-      // Past the head, files alike in it are hashed whole, and only the two
-      // of one hash compared; a file whose head differs is read no further.
+       {{0, "c"}, {2, "e"}, {3, "c"}, {4, "ec"}, {5, "e"}, {6, "ec"}}},
+      // Files alike in their ends are hashed whole, and only the two of one
+      // hash compared; a file whose ends differ is read no further.
       {"long files",
-       {head + "a", head + "b", "x" + head, head + "a"},
-       {{0, "hwc"}, {1, "hw"}, {2, "h"}, {3, "hwc"}}},
-      // Two long files alike at the head are compared without a hash.
-      {"a pair alike at the head",
-       {head + "a", "x" + head, head + "a"},
-       {{0, "hc"}, {1, "h"}, {2, "hc"}}},
+       {long_file("a"), long_file("b"), "x" + long_file("a").substr(1), long_file("a")},
+       {{0, "ewc"}, {1, "ew"}, {2, "e"}, {3, "ewc"}}},
+      // Two long files alike in their ends are compared without a hash.
+      {"a pair alike at the ends",
+       {long_file("a"), long_file("b").substr(1) + "x", long_file("b")},
+       {{0, "ec"}, {1, "e"}, {2, "ec"}}},
   };
   for (const Case& c : cases) {
     Board board(c.files);
@@ -115,8 +124,8 @@ TEST(RepeatedContents, EachFileIsReadAsLittleAsItsKindNeeds) {
 }
 
 TEST(RepeatedContents, HashCollisionsMakeNoRepeat) {
-  const std::string head(ContentReader::kHead, 'h');
-  for (const std::string& start : {std::string(), head}) {
+  const std::string ends(2 * ContentReader::kHead, 'h');
+  for (const std::string& start : {std::string(), ends}) {
     Board board({start + "aaa", start + "aab", start + "aaa", start + "baa", start + "aab"});
     board.hash = [](const std::string&) { return ContentHash{7, 7}; };
     EXPECT_EQ(board.repeats(), (std::vector<int>{-1, -1, 0, -1, 1})) << start.size();

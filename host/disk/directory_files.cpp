@@ -18,26 +18,40 @@ namespace dl::host {
 
 DirectoryFiles::DirectoryFiles(const std::string& path) : directory_(path) {}
 
-FileLook DirectoryFiles::look(const std::string& dos_name, LookFor what) {
+FileLook DirectoryFiles::look(const std::string& dos_name) {
   const std::string wanted = ascii_upper(dos_name);
   if (!is_dos_name(wanted)) return {FileState::Gone, 0};
-  if (directory_.regular_size(wanted)) return look_at(wanted, what);
-  std::optional<std::string> host_name = other_host_name(wanted);
-  if (!host_name) return {FileState::Gone, 0};
-  return look_at(*host_name, what);
-}
-
-FileLook DirectoryFiles::look_at(const std::string& host_name, LookFor what) {
-  std::optional<std::uint64_t> size = directory_.regular_size(host_name);
-  if (!size) return look_by_opening(host_name);
-  if (what == LookFor::Size) return {FileState::Readable, *size};
-  if (::faccessat(directory_.fd(), host_name.c_str(), R_OK, AT_EACCESS) == 0) {
+  if (std::optional<std::uint64_t> size = directory_.regular_size(wanted)) {
     return {FileState::Readable, *size};
   }
-  if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return {FileState::Gone, 0};
+  std::optional<std::string> host_name = other_host_name(wanted);
+  if (!host_name) return {FileState::Gone, 0};
+  if (*host_name != wanted) {
+    if (std::optional<std::uint64_t> size = directory_.regular_size(*host_name)) {
+      return {FileState::Readable, *size};
+    }
+  }
+  return look_by_opening(*host_name);
+}
+
+FileState DirectoryFiles::access(const std::string& dos_name) {
+  const std::string wanted = ascii_upper(dos_name);
+  if (!is_dos_name(wanted)) return FileState::Gone;
+  // Until a name was missed, every file was found by its own name; after,
+  // the table says which entry is the file, as a look found it.
+  std::string host_name = wanted;
+  if (visible_) {
+    std::optional<std::string> other = other_host_name(wanted);
+    if (!other) return FileState::Gone;
+    host_name = std::move(*other);
+  }
+  if (::faccessat(directory_.fd(), host_name.c_str(), R_OK, AT_EACCESS) == 0) {
+    return FileState::Readable;
+  }
+  if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return FileState::Gone;
   const ErrorCode code = error_code_for(HostOp::Open, errno);
   if (code != kFileNotFound) raise(code);
-  return {FileState::NotReadable, 0};
+  return FileState::NotReadable;
 }
 
 // Where a look at the entry tells nothing (this user may not look, or it is
@@ -56,12 +70,12 @@ FileLook DirectoryFiles::look_by_opening(const std::string& host_name) {
   return {FileState::Readable, static_cast<std::uint64_t>(status.st_size)};
 }
 
-std::unique_ptr<BlockFile> DirectoryFiles::open(const std::string& dos_name) {
+std::unique_ptr<BlockFile> DirectoryFiles::open(const std::string& dos_name, ReadAhead read_ahead) {
   const std::string wanted = ascii_upper(dos_name);
   if (!is_dos_name(wanted)) return nullptr;
-  std::optional<system::Fd> opened;
+  std::optional<ReadingFile> opened;
   try {
-    opened = open_for_reading(directory_, wanted);
+    opened = open_sized_for_reading(directory_, wanted);
   } catch (const Failure& failure) {
     // Refused: the file itself, unless the entry is no regular file and
     // another name is the file.
@@ -70,13 +84,15 @@ std::unique_ptr<BlockFile> DirectoryFiles::open(const std::string& dos_name) {
   if (!opened) {
     std::optional<std::string> host_name = other_host_name(wanted);
     if (!host_name || *host_name == wanted) return nullptr;
-    opened = open_for_reading(directory_, *host_name);
+    opened = open_sized_for_reading(directory_, *host_name);
     if (!opened) return nullptr;
   }
-  // Read from start to end: only advice, its failure changes nothing.
-  ::posix_fadvise(opened->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (read_ahead == ReadAhead::Sequential) {
+    // Only advice: its failure changes nothing.
+    ::posix_fadvise(opened->descriptor.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
   return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
-    return std::make_unique<HostFile>(std::move(*opened), Mapping::None);
+    return std::make_unique<HostFile>(std::move(opened->descriptor), opened->size);
   });
 }
 

@@ -11,9 +11,9 @@
 // refused) is left to the open, so that every file stands as
 // DirectoryDrive::open finds it.
 //
-// LookFor::SizeAndAccess asks the kernel's access check of the effective user
-// (faccessat with AT_EACCESS), which is the permission check that an open for
-// reading makes.
+// access() asks the kernel's access check of the effective user (faccessat
+// with AT_EACCESS), which is the permission check that an open for reading
+// makes, of the entry that the last look found.
 #pragma once
 
 #include <memory>
@@ -32,14 +32,14 @@ class DirectoryFiles final : public DriveFiles {
   // Raises what the host reports for the directory (71 when it is missing).
   explicit DirectoryFiles(const std::string& path);
 
-  FileLook look(const std::string& dos_name, LookFor what) override;
-  std::unique_ptr<BlockFile> open(const std::string& dos_name) override;
+  FileLook look(const std::string& dos_name) override;
+  FileState access(const std::string& dos_name) override;
+  std::unique_ptr<BlockFile> open(const std::string& dos_name, ReadAhead read_ahead) override;
 
  private:
   // The host name of the visible file seen as `dos_name` (upper case) when
   // that is not `dos_name` itself; none when there is none.
   std::optional<std::string> other_host_name(const std::string& dos_name);
-  FileLook look_at(const std::string& host_name, LookFor what);
   FileLook look_by_opening(const std::string& host_name);
 
   HostDirectory directory_;

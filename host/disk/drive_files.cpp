@@ -11,10 +11,10 @@ class OpenedEachTime final : public DriveFiles {
  public:
   OpenedEachTime(Disk& disk, char letter) : disk_(disk), letter_(letter) {}
 
-  FileLook look(const std::string& dos_name, LookFor) override {
+  FileLook look(const std::string& dos_name) override {
     std::unique_ptr<BlockFile> file;
     try {
-      file = open(dos_name);
+      file = open(dos_name, ReadAhead::Pieces);
     } catch (const Failure& failure) {
       // What a file that is there but may not be read gives (host_error.h).
       if (failure.code != kFileNotFound) throw;
@@ -26,7 +26,9 @@ class OpenedEachTime final : public DriveFiles {
     return {FileState::Readable, size};
   }
 
-  std::unique_ptr<BlockFile> open(const std::string& dos_name) override {
+  FileState access(const std::string& dos_name) override { return look(dos_name).state; }
+
+  std::unique_ptr<BlockFile> open(const std::string& dos_name, ReadAhead) override {
     return disk_.open(letter_, dos_name, Access::Read);
   }
 

@@ -25,27 +25,31 @@ enum class FileState {
   NotReadable,  // there, but its permissions keep this user out
 };
 
-// What a look asks besides whether the file is there and its size.
-enum class LookFor {
-  Size,           // Readable then says only that the file is there, unless
-                  // the drive learns more without asking
-  SizeAndAccess,  // whether this user may read it, as an open would find
-};
-
 struct FileLook {
   FileState state = FileState::Gone;
   std::uint64_t size = 0;  // Readable only
   bool operator==(const FileLook&) const = default;
 };
 
+// How an opened file is to be read, which the host may tell its read-ahead.
+enum class ReadAhead {
+  Sequential,  // from start to end
+  Pieces,      // a few small pieces
+};
+
 class DriveFiles {
  public:
   virtual ~DriveFiles() = default;
-  // Every failure but the three states is raised.
-  virtual FileLook look(const std::string& dos_name, LookFor what) = 0;
+  // Whether the file is there, and its size. Whether this user may read it
+  // is access()'s: Readable says only that the file is there, unless the
+  // drive learns more without asking. Every failure but the three states is
+  // raised, here and below.
+  virtual FileLook look(const std::string& dos_name) = 0;
+  // Whether this user may read the file, as an open would find.
+  virtual FileState access(const std::string& dos_name) = 0;
   // As Disk::open for Access::Read: null when there is no such file; 53 "File
   // not found" when it may not be read.
-  virtual std::unique_ptr<BlockFile> open(const std::string& dos_name) = 0;
+  virtual std::unique_ptr<BlockFile> open(const std::string& dos_name, ReadAhead read_ahead) = 0;
 };
 
 // Files looked at by opening each: for a disk that can do no better. The

@@ -51,11 +51,15 @@ class FilesOfDrive final : public DriveFiles {
   FilesOfDrive(char letter, std::unique_ptr<DriveFiles> files)
       : letter_(letter), files_(std::move(files)) {}
 
-  FileLook look(const std::string& dos_name, LookFor what) override {
-    return on_drive(letter_, [&] { return files_->look(dos_name, what); });
+  FileLook look(const std::string& dos_name) override {
+    return on_drive(letter_, [&] { return files_->look(dos_name); });
   }
-  std::unique_ptr<BlockFile> open(const std::string& dos_name) override {
-    std::unique_ptr<BlockFile> file = on_drive(letter_, [&] { return files_->open(dos_name); });
+  FileState access(const std::string& dos_name) override {
+    return on_drive(letter_, [&] { return files_->access(dos_name); });
+  }
+  std::unique_ptr<BlockFile> open(const std::string& dos_name, ReadAhead read_ahead) override {
+    std::unique_ptr<BlockFile> file =
+        on_drive(letter_, [&] { return files_->open(dos_name, read_ahead); });
     if (!file) return nullptr;
     return std::make_unique<FileOfDrive>(letter_, std::move(file));
   }

@@ -23,18 +23,30 @@ constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 // A descriptor opened with O_NONBLOCK, which keeps a FIFO put in a file's
 // place from blocking the open, made blocking again once it is known to be a
 // regular file; none when it is something else.
-std::optional<system::Fd> regular_only(system::Fd descriptor, int flags, HostOp operation) {
-  struct stat status {};
+std::optional<system::Fd> regular_only(system::Fd descriptor, int flags, HostOp operation,
+                                       struct stat& status) {
   if (::fstat(descriptor.get(), &status) != 0) raise_host(operation, errno);
   if (!S_ISREG(status.st_mode)) return std::nullopt;
   if (::fcntl(descriptor.get(), F_SETFL, flags) != 0) raise_host(operation, errno);
   return descriptor;
 }
 
+std::optional<system::Fd> regular_only(system::Fd descriptor, int flags, HostOp operation) {
+  struct stat status {};
+  return regular_only(std::move(descriptor), flags, operation, status);
+}
+
 }  // namespace
 
 std::optional<system::Fd> open_for_reading(const HostDirectory& directory,
                                            const std::string& host_name) {
+  std::optional<ReadingFile> opened = open_sized_for_reading(directory, host_name);
+  if (!opened) return std::nullopt;
+  return std::move(opened->descriptor);
+}
+
+std::optional<ReadingFile> open_sized_for_reading(const HostDirectory& directory,
+                                                  const std::string& host_name) {
   int fd = ::openat(directory.fd(), host_name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags);
   if (fd < 0 && errno == ELOOP) {
     std::optional<std::string> target = directory.trusted_link_target(host_name);
@@ -45,7 +57,10 @@ std::optional<system::Fd> open_for_reading(const HostDirectory& directory,
     if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return std::nullopt;
     raise_host(HostOp::Open, errno);
   }
-  return regular_only(system::Fd(fd), O_RDONLY, HostOp::Open);
+  struct stat status {};
+  std::optional<system::Fd> regular = regular_only(system::Fd(fd), O_RDONLY, HostOp::Open, status);
+  if (!regular) return std::nullopt;
+  return ReadingFile{std::move(*regular), static_cast<std::uint64_t>(status.st_size)};
 }
 
 std::optional<system::Fd> open_own_file(const HostDirectory& directory,
