@@ -60,6 +60,16 @@ struct Reads {
       return hash.hash;
     });
   }
+  std::optional<FileEnds> ends(int file,
+                               const std::function<bool(const ContentHash&)>& tail_wanted) {
+    return at(1420, [&]() -> std::optional<FileEnds> {
+      FileEnds ends;
+      const Reading reading = reader.ends_of(files.stored(file), tail_wanted, ends);
+      note(file, reading);
+      if (reading != Reading::Readable) return std::nullopt;
+      return ends;
+    });
+  }
   bool same(int first, int second) {
     return at(1430, [&] {
       const Comparison comparison = reader.same_bytes(files.stored(first), files.stored(second));
@@ -112,7 +122,11 @@ void check_files(const ContentChecks& checks, host::Disk& disk, const FileList& 
     at(1420, [&] { guard_memory(kOutOfMemory, [&] { reads.opened.assign(count, false); }); });
     // Each function holds one reference, which takes no allocation.
     ContentProbe probe{
-        .ends_of = [&reads](int file) { return reads.hash(file, &ContentReader::ends_of); },
+        .ends_of =
+            [&reads](int file, const std::function<bool(const ContentHash&)>& tail_wanted) {
+              return reads.ends(file, tail_wanted);
+            },
+        .tail_of = [&reads](int file) { return reads.hash(file, &ContentReader::tail_of); },
         .hash_of = [&reads](int file) { return reads.hash(file, &ContentReader::hash_of); },
         .same_bytes = [&reads](int first, int second) { return reads.same(first, second); },
         .files_done = [&console](int done) { console.update_count(done, CountUpdate::Paced); }};

@@ -110,21 +110,39 @@ Reading ContentReader::access(const StoredFile& file) {
   return reading_of(files_of(file).access(file.dos_name));
 }
 
-FileHash ContentReader::ends_of(const StoredFile& file) {
-  if (ends_.empty()) guard_memory(kOutOfMemory, [&] { ends_.resize(2 * kHead); });
+Reading ContentReader::ends_of(const StoredFile& file,
+                               const std::function<bool(const ContentHash& head)>& tail_wanted,
+                               FileEnds& ends) {
+  if (ends_.empty()) guard_memory(kOutOfMemory, [&] { ends_.resize(kHead); });
   OpenedFile opened = open(file, host::ReadAhead::Pieces);
-  if (!opened.file) return {opened.reading, {}};
-  std::size_t got = opened.file->read_at(0, ends_.data(), kHead);
-  const std::uint64_t size = opened.file->size();
-  if (got == kHead && size > kHead) {
-    // The last bytes, or those past the first where the file is shorter
-    // than both.
-    const std::uint64_t offset = size > 2 * kHead ? size - kHead : kHead;
-    got += opened.file->read_at(offset, ends_.data() + kHead, kHead);
+  if (!opened.file) return opened.reading;
+  const std::size_t got = opened.file->read_at(0, ends_.data(), kHead);
+  XXH128_hash_t head = XXH3_128bits(ends_.data(), got);
+  ends = FileEnds{ContentHash{head.low64, head.high64}, std::nullopt};
+  if (got == kHead && opened.file->size() > kHead && tail_wanted(ends.head)) {
+    ends.tail = read_tail(*opened.file);
   }
   opened.file->close();
-  XXH128_hash_t hash = XXH3_128bits(ends_.data(), got);
-  return {Reading::Readable, ContentHash{hash.low64, hash.high64}};
+  return Reading::Readable;
+}
+
+FileHash ContentReader::tail_of(const StoredFile& file) {
+  if (ends_.empty()) guard_memory(kOutOfMemory, [&] { ends_.resize(kHead); });
+  OpenedFile opened = open(file, host::ReadAhead::Pieces);
+  if (!opened.file) return {opened.reading, {}};
+  const ContentHash tail = read_tail(*opened.file);
+  opened.file->close();
+  return {Reading::Readable, tail};
+}
+
+ContentHash ContentReader::read_tail(host::BlockFile& file) {
+  const std::uint64_t size = file.size();
+  // The last bytes, or those past the first where the file is shorter than
+  // both.
+  const std::uint64_t offset = size > 2 * kHead ? size - kHead : kHead;
+  const std::size_t got = size > offset ? file.read_at(offset, ends_.data(), kHead) : 0;
+  XXH128_hash_t tail = XXH3_128bits(ends_.data(), got);
+  return ContentHash{tail.low64, tail.high64};
 }
 
 FileHash ContentReader::hash_of(const StoredFile& file) {

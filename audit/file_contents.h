@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,13 @@ struct FileHash {
   ContentHash hash{};  // Readable only
 };
 
+// The hashes of a file's first kHead bytes and, where they were read, its
+// last kHead bytes (those past the first when the file is shorter than both).
+struct FileEnds {
+  ContentHash head{};
+  std::optional<ContentHash> tail;
+};
+
 // A byte compare, and how each file stood when it was opened.
 struct Comparison {
   bool same = false;
@@ -92,9 +100,13 @@ class ContentReader {
   FileSize size_of(const StoredFile& file);
   // Whether this user may read the file, asked without reading it.
   Reading access(const StoredFile& file);
-  // The hash of the first kHead bytes and the last kHead, read in one open:
-  // of the whole file when it is no longer than both.
-  FileHash ends_of(const StoredFile& file);
+  // The hash of the first kHead bytes, and, in the same open, of the last
+  // kHead when the file is longer than kHead and `tail_wanted` says so of
+  // the first. Reading::Readable only.
+  Reading ends_of(const StoredFile& file,
+                  const std::function<bool(const ContentHash& head)>& tail_wanted, FileEnds& ends);
+  // The hash of the last kHead bytes alone, as ends_of() has it.
+  FileHash tail_of(const StoredFile& file);
   // The file read once from start to end.
   FileHash hash_of(const StoredFile& file);
   // Compares the files a piece at a time, a piece of one, then the same piece
@@ -109,6 +121,8 @@ class ContentReader {
   };
   OpenedFile open(const StoredFile& file, host::ReadAhead read_ahead);
   host::DriveFiles& files_of(const StoredFile& file);
+  // The hash of the last bytes of `file`, whose first kHead bytes are read.
+  ContentHash read_tail(host::BlockFile& file);
   static Piece read_piece(host::BlockFile& file, std::uint64_t offset,
                           std::vector<std::uint8_t>& buffer);
   void make_buffers();

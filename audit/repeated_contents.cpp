@@ -1,6 +1,8 @@
 #include "audit/repeated_contents.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
 
 namespace dl {
@@ -112,14 +114,39 @@ std::vector<int> find_repeated_contents(const std::vector<std::uint64_t>& sizes,
       progress.add(2);
       continue;
     }
-    const bool longer_than_ends = sizes[group[0]] > 2 * ContentReader::kHead;
-    for (const std::vector<int>& alike : split(group, probe.ends_of, progress)) {
-      if (alike.size() == 2 || !longer_than_ends) {
-        compare_alike(alike, probe, earliest, progress);
+    const std::uint64_t size = sizes[group[0]];
+    const bool has_tail = size > ContentReader::kHead;
+    // A file's last bytes are read with its first when an earlier file of
+    // the group began alike; the first file of each such start has them
+    // read on their own, later.
+    std::set<ContentHash> starts;
+    std::map<int, ContentHash> tails;
+    auto head_of = [&](int file) -> std::optional<ContentHash> {
+      std::optional<FileEnds> ends = probe.ends_of(
+          file, [&](const ContentHash& head) { return has_tail && starts.count(head) > 0; });
+      if (!ends) return std::nullopt;
+      starts.insert(ends->head);
+      if (ends->tail) tails[file] = *ends->tail;
+      return ends->head;
+    };
+    auto tail_of = [&](int file) -> std::optional<ContentHash> {
+      auto found = tails.find(file);
+      if (found != tails.end()) return found->second;
+      return probe.tail_of(file);
+    };
+    for (const std::vector<int>& same_start : split(group, head_of, progress)) {
+      if (same_start.size() == 2 || !has_tail) {
+        compare_alike(same_start, probe, earliest, progress);
         continue;
       }
-      for (const std::vector<int>& same_hash : split(alike, probe.hash_of, progress)) {
-        compare_alike(same_hash, probe, earliest, progress);
+      for (const std::vector<int>& alike : split(same_start, tail_of, progress)) {
+        if (alike.size() == 2 || size <= 2 * ContentReader::kHead) {
+          compare_alike(alike, probe, earliest, progress);
+          continue;
+        }
+        for (const std::vector<int>& same_hash : split(alike, probe.hash_of, progress)) {
+          compare_alike(same_hash, probe, earliest, progress);
+        }
       }
     }
   }

@@ -3,9 +3,10 @@
 //   size 0, gone or not readable  => not looked at
 //   a size no other file has      => not read
 //   a size exactly two files share => the two compared byte for byte
-//   a size more files share       => the ends of each hashed (the first
-//                                    and the last kHead bytes); files alike
-//                                    in those and longer than both, three or
+//   a size more files share       => the first kHead bytes of each hashed,
+//                                    then, of files alike in those, three or
+//                                    more, the last kHead bytes; files alike
+//                                    in both and longer than both, three or
 //                                    more, each hashed whole; a file still
 //                                    alike with others is compared with the
 //                                    earlier files of its kind, the first of
@@ -26,7 +27,12 @@ namespace dl {
 // How the files are read; files are known by their index. A file that cannot
 // be read (none) takes no further part.
 struct ContentProbe {
-  std::function<std::optional<ContentHash>(int file)> ends_of;
+  // The hash of the first bytes, and of the last as well when `tail_wanted`
+  // says so of the first.
+  std::function<std::optional<FileEnds>(
+      int file, const std::function<bool(const ContentHash& head)>& tail_wanted)>
+      ends_of;
+  std::function<std::optional<ContentHash>(int file)> tail_of;  // the last bytes alone
   std::function<std::optional<ContentHash>(int file)> hash_of;
   std::function<bool(int first, int second)> same_bytes;
   // How many files are done with: at the start, and as each is.

@@ -29,6 +29,16 @@ class ContentReaderTest : public ::testing::Test {
     return fresh.same_bytes({'C', "ONE.ZIP"}, {'D', "TWO.ZIP"}).same;
   }
 
+  enum class Tail { Skipped, Read };
+  // The ends of a file on D.
+  FileEnds ends(const std::string& name, Tail tail) {
+    FileEnds found;
+    EXPECT_EQ(reader.ends_of(
+                  {'D', name}, [&](const ContentHash&) { return tail == Tail::Read; }, found),
+              Reading::Readable);
+    return found;
+  }
+
   test::FakeDisk disk;
   ContentReader reader{disk};
 };
@@ -87,8 +97,9 @@ TEST_F(ContentReaderTest, HashReadsTheWholeFileInPieces) {
   EXPECT_EQ(disk.most_open_files(), 1);
 }
 
-// The ends are the first and the last kHead bytes, read in one open: what
-// lies between them makes no difference to them.
+// The ends are the first and the last kHead bytes, read in one open, the
+// last only when asked for: what lies between them makes no difference to
+// them.
 TEST_F(ContentReaderTest, TheEndsAreTheFirstAndLastBytesAlone) {
   const std::string start(ContentReader::kHead, 's');
   const std::string end(ContentReader::kHead, 'e');
@@ -96,21 +107,39 @@ TEST_F(ContentReaderTest, TheEndsAreTheFirstAndLastBytesAlone) {
   disk.put('D', "B.ZIP", start + "two" + end);
   disk.put('D', "C.ZIP", "x" + start.substr(1) + "one" + end);
   disk.put('D', "D.ZIP", start + "one" + end.substr(1) + "x");
-  disk.put('D', "SHORT.ZIP", start + "short");
-  disk.put('D', "SHORT2.ZIP", start + "shorT");
+  disk.put('D', "SHORT.ZIP", "short");
+  disk.put('D', "SHORT2.ZIP", "shorT");
+  disk.put('D', "PAST.ZIP", start + "past");
+  disk.put('D', "PAST2.ZIP", start + "pasT");
   int reads = disk.calls(host::HostOp::Read);
   int opens = disk.calls(host::HostOp::Open);
-  FileHash a = reader.ends_of({'D', "A.ZIP"});
+  FileEnds a = ends("A.ZIP", Tail::Read);
   EXPECT_EQ(disk.calls(host::HostOp::Read) - reads, 2);
   EXPECT_EQ(disk.calls(host::HostOp::Open) - opens, 1);
-  EXPECT_EQ(a.hash, reader.ends_of({'D', "B.ZIP"}).hash);
-  EXPECT_NE(a.hash, reader.ends_of({'D', "C.ZIP"}).hash);
-  EXPECT_NE(a.hash, reader.ends_of({'D', "D.ZIP"}).hash);
-  // A file shorter than both ends is read whole.
-  EXPECT_NE(reader.ends_of({'D', "SHORT.ZIP"}).hash, reader.ends_of({'D', "SHORT2.ZIP"}).hash);
-  disk.put('D', "SHORT2.ZIP", start + "short");
-  EXPECT_EQ(reader.ends_of({'D', "SHORT.ZIP"}).hash, reader.ends_of({'D', "SHORT2.ZIP"}).hash);
-  EXPECT_EQ(reader.ends_of({'D', "GONE.ZIP"}).reading, Reading::Gone);
+  ASSERT_TRUE(a.tail.has_value());
+  FileEnds b = ends("B.ZIP", Tail::Read);
+  EXPECT_EQ(a.head, b.head);
+  EXPECT_EQ(a.tail, b.tail);
+  EXPECT_NE(a.head, ends("C.ZIP", Tail::Read).head);
+  FileEnds d = ends("D.ZIP", Tail::Read);
+  EXPECT_EQ(a.head, d.head);
+  EXPECT_NE(a.tail, d.tail);
+  // The last bytes on their own are the same hash.
+  EXPECT_EQ(reader.tail_of({'D', "D.ZIP"}).hash, d.tail);
+  // Not asked for, the last bytes are not read.
+  reads = disk.calls(host::HostOp::Read);
+  EXPECT_EQ(ends("A.ZIP", Tail::Skipped).tail, std::nullopt);
+  EXPECT_EQ(disk.calls(host::HostOp::Read) - reads, 1);
+  // A file no longer than kHead is all in its first bytes; one shorter than
+  // both ends has the bytes past the first as its last.
+  EXPECT_EQ(ends("SHORT.ZIP", Tail::Read).tail, std::nullopt);
+  EXPECT_NE(ends("SHORT.ZIP", Tail::Read).head, ends("SHORT2.ZIP", Tail::Read).head);
+  EXPECT_EQ(ends("PAST.ZIP", Tail::Read).head, ends("PAST2.ZIP", Tail::Read).head);
+  EXPECT_NE(ends("PAST.ZIP", Tail::Read).tail, ends("PAST2.ZIP", Tail::Read).tail);
+  FileEnds gone;
+  EXPECT_EQ(reader.ends_of(
+                {'D', "GONE.ZIP"}, [](const ContentHash&) { return true; }, gone),
+            Reading::Gone);
 }
 
 // A file this user may not read is no failure: it is told apart from a gone
@@ -126,7 +155,10 @@ TEST_F(ContentReaderTest, AFileThatMayNotBeReadIsToldApart) {
     disk.fail(host::HostOp::Open, 1, error_number);
     EXPECT_EQ(reader.hash_of({'C', "A.ZIP"}).reading, Reading::NotReadable);
     disk.fail(host::HostOp::Open, 1, error_number);
-    EXPECT_EQ(reader.ends_of({'C', "A.ZIP"}).reading, Reading::NotReadable);
+    FileEnds ends;
+    EXPECT_EQ(reader.ends_of(
+                  {'C', "A.ZIP"}, [](const ContentHash&) { return true; }, ends),
+              Reading::NotReadable);
     ContentReader fresh(disk);
     disk.fail(host::HostOp::Open, 2, error_number);
     Comparison refused = fresh.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"});
@@ -143,7 +175,9 @@ TEST_F(ContentReaderTest, DiskFaultsAreRaised) {
   disk.fail(host::HostOp::Read, 2, EIO);
   EXPECT_CODE(kDiskMediaError, reader.same_bytes({'C', "A.ZIP"}, {'D', "B.ZIP"}));
   disk.fail(host::HostOp::Read, 1, EIO);
-  EXPECT_CODE(kDiskMediaError, reader.ends_of({'C', "A.ZIP"}));
+  FileEnds ends;
+  EXPECT_CODE(kDiskMediaError, reader.ends_of(
+                                   {'C', "A.ZIP"}, [](const ContentHash&) { return true; }, ends));
   disk.make_not_ready('D');
   EXPECT_CODE(kDiskNotReady, reader.hash_of({'D', "B.ZIP"}));
 }

@@ -21,32 +21,46 @@ struct Board {
   std::function<ContentHash(const std::string&)> hash = [](const std::string& bytes) {
     return ContentHash{std::hash<std::string>{}(bytes), bytes.size()};
   };
-  // Per file, its reads in order: e its ends, w a whole hash, c a compare.
+  // Per file, its reads in order: e its first bytes, + its last bytes in the
+  // same open, t its last bytes alone, w a whole hash, c a compare.
   std::map<int, std::string> reads;
   std::vector<int> done;
 
   std::vector<int> repeats() {
     std::vector<std::uint64_t> sizes;
     for (const auto& file : files) sizes.push_back(file ? file->size() : 0);
-    ContentProbe probe{.ends_of = [&](int file) -> std::optional<ContentHash> {
-                         reads[file] += 'e';
-                         if (!files[file]) return std::nullopt;
-                         const std::string& bytes = *files[file];
-                         const std::size_t head = ContentReader::kHead;
-                         if (bytes.size() <= 2 * head) return hash(bytes);
-                         return hash(bytes.substr(0, head) + bytes.substr(bytes.size() - head));
-                       },
-                       .hash_of = [&](int file) -> std::optional<ContentHash> {
-                         reads[file] += 'w';
-                         return hash(*files[file]);
-                       },
-                       .same_bytes =
-                           [&](int first, int second) {
-                             reads[first] += 'c';
-                             reads[second] += 'c';
-                             return *files[first] == *files[second];
-                           },
-                       .files_done = [&](int count) { done.push_back(count); }};
+    const std::size_t head = ContentReader::kHead;
+    auto tail = [&](int file) {
+      const std::string& bytes = *files[file];
+      return hash(bytes.substr(bytes.size() > 2 * head ? bytes.size() - head : head));
+    };
+    ContentProbe probe{
+        .ends_of = [&](int file, const std::function<bool(const ContentHash&)>& tail_wanted)
+            -> std::optional<FileEnds> {
+          reads[file] += 'e';
+          if (!files[file]) return std::nullopt;
+          FileEnds ends{hash(files[file]->substr(0, head)), std::nullopt};
+          if (files[file]->size() > head && tail_wanted(ends.head)) {
+            reads[file] += '+';
+            ends.tail = tail(file);
+          }
+          return ends;
+        },
+        .tail_of = [&](int file) -> std::optional<ContentHash> {
+          reads[file] += 't';
+          return tail(file);
+        },
+        .hash_of = [&](int file) -> std::optional<ContentHash> {
+          reads[file] += 'w';
+          return hash(*files[file]);
+        },
+        .same_bytes =
+            [&](int first, int second) {
+              reads[first] += 'c';
+              reads[second] += 'c';
+              return *files[first] == *files[second];
+            },
+        .files_done = [&](int count) { done.push_back(count); }};
     return find_repeated_contents(sizes, probe);
   }
 };
@@ -102,15 +116,21 @@ TEST(RepeatedContents, EachFileIsReadAsLittleAsItsKindNeeds) {
       {"short files",
        {"aaaa", "b", "cc", "aaaa", "dd", "ee", "dd"},
        {{0, "c"}, {2, "e"}, {3, "c"}, {4, "ec"}, {5, "e"}, {6, "ec"}}},
-      // Files alike in their ends are hashed whole, and only the two of one
-      // hash compared; a file whose ends differ is read no further.
+      // The last bytes are read with the first once a file starts as an
+      // earlier one did; the first file of that start has them read alone.
+      // Files alike in both are hashed whole, and only the two of one hash
+      // compared; a file whose start differs is read no further.
       {"long files",
        {long_file("a"), long_file("b"), "x" + long_file("a").substr(1), long_file("a")},
-       {{0, "ewc"}, {1, "ew"}, {2, "e"}, {3, "ewc"}}},
-      // Two long files alike in their ends are compared without a hash.
-      {"a pair alike at the ends",
-       {long_file("a"), long_file("b").substr(1) + "x", long_file("b")},
-       {{0, "ec"}, {1, "e"}, {2, "ec"}}},
+       {{0, "etwc"}, {1, "e+w"}, {2, "e"}, {3, "e+wc"}}},
+      // Files that differ in their last bytes are not hashed whole.
+      {"long files that differ at the end",
+       {long_file("m"), long_file("m").replace(2 * ContentReader::kHead, 1, "x"), long_file("m")},
+       {{0, "etc"}, {1, "e+"}, {2, "e+c"}}},
+      // Two long files alike in their start are compared without more.
+      {"a pair alike at the start",
+       {long_file("a"), "x" + long_file("b").substr(1), long_file("b")},
+       {{0, "ec"}, {1, "e"}, {2, "e+c"}}},
   };
   for (const Case& c : cases) {
     Board board(c.files);

@@ -87,8 +87,9 @@ std::unique_ptr<BlockFile> DirectoryFiles::open(const std::string& dos_name, Rea
     opened = open_sized_for_reading(directory_, *host_name);
     if (!opened) return nullptr;
   }
-  if (read_ahead == ReadAhead::Sequential) {
-    // Only advice: its failure changes nothing.
+  // A file within the kernel's own read-ahead window (128 KiB) gains
+  // nothing by the advice. Only advice: its failure changes nothing.
+  if (read_ahead == ReadAhead::Sequential && opened->size > 128 * 1024) {
     ::posix_fadvise(opened->descriptor.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {

@@ -23,17 +23,12 @@ constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 // A descriptor opened with O_NONBLOCK, which keeps a FIFO put in a file's
 // place from blocking the open, made blocking again once it is known to be a
 // regular file; none when it is something else.
-std::optional<system::Fd> regular_only(system::Fd descriptor, int flags, HostOp operation,
-                                       struct stat& status) {
+std::optional<system::Fd> regular_only(system::Fd descriptor, int flags, HostOp operation) {
+  struct stat status {};
   if (::fstat(descriptor.get(), &status) != 0) raise_host(operation, errno);
   if (!S_ISREG(status.st_mode)) return std::nullopt;
   if (::fcntl(descriptor.get(), F_SETFL, flags) != 0) raise_host(operation, errno);
   return descriptor;
-}
-
-std::optional<system::Fd> regular_only(system::Fd descriptor, int flags, HostOp operation) {
-  struct stat status {};
-  return regular_only(std::move(descriptor), flags, operation, status);
 }
 
 }  // namespace
@@ -42,6 +37,7 @@ std::optional<system::Fd> open_for_reading(const HostDirectory& directory,
                                            const std::string& host_name) {
   std::optional<ReadingFile> opened = open_sized_for_reading(directory, host_name);
   if (!opened) return std::nullopt;
+  if (::fcntl(opened->descriptor.get(), F_SETFL, O_RDONLY) != 0) raise_host(HostOp::Open, errno);
   return std::move(opened->descriptor);
 }
 
@@ -57,10 +53,11 @@ std::optional<ReadingFile> open_sized_for_reading(const HostDirectory& directory
     if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return std::nullopt;
     raise_host(HostOp::Open, errno);
   }
+  system::Fd descriptor(fd);
   struct stat status {};
-  std::optional<system::Fd> regular = regular_only(system::Fd(fd), O_RDONLY, HostOp::Open, status);
-  if (!regular) return std::nullopt;
-  return ReadingFile{std::move(*regular), static_cast<std::uint64_t>(status.st_size)};
+  if (::fstat(descriptor.get(), &status) != 0) raise_host(HostOp::Open, errno);
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  return ReadingFile{std::move(descriptor), static_cast<std::uint64_t>(status.st_size)};
 }
 
 std::optional<system::Fd> open_own_file(const HostDirectory& directory,

@@ -23,7 +23,9 @@ namespace dl::host {
 std::optional<system::Fd> open_for_reading(const HostDirectory& directory,
                                            const std::string& host_name);
 
-// The same, with the file's size as the open found it.
+// The same, with the file's size as the open found it, and left
+// non-blocking: a regular file's reads take no notice of O_NONBLOCK (open(2)),
+// so the call that clears it is spared where many files are read in a row.
 struct ReadingFile {
   system::Fd descriptor;
   std::uint64_t size = 0;
