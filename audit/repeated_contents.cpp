@@ -1,8 +1,8 @@
 #include "audit/repeated_contents.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace dl {
@@ -119,13 +119,15 @@ std::vector<int> find_repeated_contents(const std::vector<std::uint64_t>& sizes,
     // A file's last bytes are read with its first when an earlier file of
     // the group began alike; the first file of each such start has them
     // read on their own, later.
-    std::set<ContentHash> starts;
-    std::map<int, ContentHash> tails;
+    // Starts by half their hash: two starts alike in it cost only a read.
+    std::unordered_set<std::uint64_t> starts;
+    std::unordered_map<int, ContentHash> tails;
+    starts.reserve(group.size());
     auto head_of = [&](int file) -> std::optional<ContentHash> {
       std::optional<FileEnds> ends = probe.ends_of(
-          file, [&](const ContentHash& head) { return has_tail && starts.count(head) > 0; });
+          file, [&](const ContentHash& head) { return has_tail && starts.count(head.low) > 0; });
       if (!ends) return std::nullopt;
-      starts.insert(ends->head);
+      starts.insert(ends->head.low);
       if (ends->tail) tails[file] = *ends->tail;
       return ends->head;
     };
