@@ -86,7 +86,8 @@ OpenedFile open_stored_file(host::Disk& disk, const StoredFile& file);
 
 class ContentReader {
  public:
-  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+  // 256 KiB: larger pieces read no faster from the cache, and take more room.
+  static constexpr std::size_t kPiece = std::size_t{256} << 10;
   // The first bytes, and the last, that tell most files of one size apart.
   static constexpr std::size_t kHead = 4096;
 
