@@ -106,10 +106,9 @@ void check_files(const ContentChecks& checks, host::Disk& disk, const FileList& 
     });
   }
   // Whether a file may be read is asked of every file that no compare opens.
-  std::vector<bool> read;
-  at(1410, [&] {
-    guard_memory(kOutOfMemory, [&] {
-      read = checks.same_content ? files_to_read(sizes) : std::vector<bool>(count, false);
+  const std::vector<bool> read = at(1410, [&] {
+    return guard_memory(kOutOfMemory, [&] {
+      return checks.same_content ? files_to_read(sizes) : std::vector<bool>(count, false);
     });
   });
   for (int file = 0; file < files.count; ++file) {
@@ -118,8 +117,10 @@ void check_files(const ContentChecks& checks, host::Disk& disk, const FileList& 
   }
 
   if (checks.same_content) {
-    Reads reads{reader, files, readings, {}};
-    at(1420, [&] { guard_memory(kOutOfMemory, [&] { reads.opened.assign(count, false); }); });
+    Reads reads{reader, files, readings, at(1420, [&] {
+                  return guard_memory(kOutOfMemory,
+                                      [&] { return std::vector<bool>(count, false); });
+                })};
     // Each function holds one reference, which takes no allocation.
     ContentProbe probe{
         .ends_of =
