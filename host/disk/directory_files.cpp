@@ -90,10 +90,12 @@ std::unique_ptr<BlockFile> DirectoryFiles::open(const std::string& dos_name, Rea
   // Only advice: its failure changes nothing. The read-ahead that a first
   // read starts (even of pages in the cache) is work for nothing where a file
   // is read in pieces, or whole within the kernel's own window (128 KiB): the
-  // reads ask for all that is wanted.
+  // reads ask for all that is wanted. A file of one page has none to spare.
   const bool long_read = read_ahead == ReadAhead::Sequential && opened->size > 128 * 1024;
-  ::posix_fadvise(opened->descriptor.get(), 0, 0,
-                  long_read ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
+  if (long_read || opened->size > 4096) {
+    ::posix_fadvise(opened->descriptor.get(), 0, 0,
+                    long_read ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
+  }
   return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
     return std::make_unique<HostFile>(std::move(opened->descriptor), opened->size);
   });
