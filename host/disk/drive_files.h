@@ -52,8 +52,8 @@ class DriveFiles {
   virtual std::unique_ptr<BlockFile> open(const std::string& dos_name, ReadAhead read_ahead) = 0;
 };
 
-// Files looked at by opening each: for a disk that can do no better. The
-// open tells whether the file may be read, whatever the look asks.
+// Files looked at by opening each: for a disk that can do no better. A look
+// then tells NotReadable itself, and access() opens the file again.
 std::unique_ptr<DriveFiles> files_opened_each_time(Disk& disk, char letter);
 
 }  // namespace dl::host
