@@ -42,47 +42,13 @@ offer_packages hyperfine
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 board=$scratch/board
-mkdir -p "$board"/{D,E,F,G} "$scratch/work"
+mkdir -p "$scratch/work"
 printf 'DEFG\nF\n\n\n\n' >"$scratch/answers"
 printf 'DE\nF\n\n\n\n' >"$scratch/answers-dlauditm"
 
-# The plan of the board, one file a line: "new NAME SIZE", "near NAME OF"
-# (the bytes of OF but its last), "copy NAME OF".
-awk 'function part(originals, copies, big, near, from, to, first,    i, size, of, last) {
-  shared = int(originals * 0.4)
-  for (i = first; i < first + originals - near; i++) {
-    if (i < first + big) size = 2000000 + int(rand() * 3000000)
-    else if (i < first + big + shared) size = pool[int(rand() * 300)]
-    else size = 1000 + int(rand() * 319000)
-    name[i] = sprintf("%s/F%07d.ZIP", from, i)
-    print "new", name[i], size
-  }
-  for (i = 0; i < near; i++) printf "near %s/N%07d.ZIP %s\n", from, first + i, name[first + big + shared + i]
-  for (i = 1; i <= copies; i++) {
-    # Every tenth copy is of the file copied just before, so some files have
-    # three copies; the first few copies are of the big files.
-    if (i <= 5) of = first + i - 1
-    else if (i % 10 == 0) of = last
-    else of = first + int(rand() * (originals - near))
-    last = of
-    printf "copy %s/C%07d.ZIP %s\n", to, first + i, name[of]
-  }
-}
-BEGIN {
-  srand(1400)
-  for (i = 0; i < 300; i++) pool[i] = 1000 + int(rand() * 319000)
-  part(1350, 150, 15, 20, "D", "E", 1)
-  part(450, 50, 5, 10, "F", "G", 5000)
-}' >"$scratch/plan"
-
+source bench/lib/copies-board.bash
 echo "making the board in $board ..." >&2
-while read -r kind name what; do
-  case $kind in
-    new) { head -c "$((what - 1))" /dev/urandom; printf 'A'; } >"$board/$name" ;;
-    near) { head -c "$(($(stat -c %s "$board/$what") - 1))" "$board/$what"; printf 'B'; } >"$board/$name" ;;
-    copy) cp "$board/$what" "$board/$name" ;;
-  esac
-done <"$scratch/plan"
+make_copies_board "$board" "$scratch/plan"
 # board_of PROGRAM: the drives the program audits.
 board_of() { if [[ $1 == dlauditm ]]; then echo "D E"; else echo "D E F G"; fi; }
 

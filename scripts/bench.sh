@@ -41,6 +41,9 @@
 #   the alternating image at most 2x the same files as a directory
 #   a first run within 1.2x a repeat run at every size
 #   peak memory at 32,767 files under 16 MB
+#   --same-content at most 1.0x jdupes and 1.0x rdfind on four boards, the
+#   duplicate sets checked first (bench/duplicate-finders.sh, on boards of its
+#   own)
 #   --same-content at most 1.3x a cat of the same files (bench/same-content.sh,
 #   on a board of its own)
 #   --same-content on a 10,000-file FAT32 image at most 1.5x the same files in
@@ -373,6 +376,13 @@ content=0
 bench/same-content.sh 10 "$bin" || content=$?
 target "$( ((content == 0)) && echo yes || echo no)" \
   "--same-content at most 1.3x a cat of the same files (bench/same-content.sh)"
+
+# The content checks against the duplicate finders, on boards of their own.
+echo
+finders=0
+bench/duplicate-finders.sh "$rounds" "$bin" || finders=$?
+target "$( ((finders == 0)) && echo yes || echo no)" \
+  "--same-content at most 1.0x jdupes and rdfind on each board (bench/duplicate-finders.sh)"
 
 # The content checks on FAT32 images (5,000 and 10,000 files).
 echo

@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/failure.h"
+#include "host/disk/directory_files.h"
 #include "host/disk/directory_stamp.h"
 #include "host/disk/file_opening.h"
 #include "host/disk/host_directory.h"
@@ -102,6 +103,12 @@ SeenEntries DirectoryDrive::seen_entries(HiddenEntries hidden) {
       listed_ = nullptr;
     }
     return directory.seen_entries(hidden, listed ? &*listed : nullptr);
+  });
+}
+
+std::unique_ptr<DriveFiles> DirectoryDrive::files() {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<DriveFiles> {
+    return std::make_unique<DirectoryFiles>(path_);
   });
 }
 

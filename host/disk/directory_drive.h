@@ -39,6 +39,8 @@ class DirectoryDrive : public Drive {
   std::vector<HostEntry> host_entries() override;
   std::optional<DirectoryStamp> stamp() override;
   SeenEntries seen_entries(HiddenEntries hidden) override;
+  // The directory held open while they are read (directory_files.h).
+  std::unique_ptr<DriveFiles> files() override;
 
  private:
   std::string path_;

@@ -17,6 +17,8 @@
 
 namespace dl::host {
 
+class DriveFiles;
+
 // A day of the calendar: the day a file was last changed, as a directory
 // listing shows it.
 struct FileDate {
@@ -206,6 +208,11 @@ class Disk {
     for (const std::string& name : list(letter)) seen.visible.push_back({pack(name), 0});
     return seen;
   }
+
+  // The files of the drive, for looking at and reading many of them in a row
+  // (drive_files.h). An unmapped letter has none: every file is gone. A
+  // missing mapped directory raises 71, now or at the first look.
+  virtual std::unique_ptr<DriveFiles> drive_files(char letter);
 
   // A host directory of --areas, named by path beside the drives
   // (area_directory.h); null when there is none there. A disk of drives

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/disk/disk.h"
+#include "host/disk/drive_files.h"
 
 namespace dl::host {
 
@@ -40,6 +41,9 @@ class Drive {
     for (const std::string& name : list()) seen.visible.push_back({pack(name), 0});
     return seen;
   }
+  // The files for looking at and reading many in a row (drive_files.h); null
+  // when the drive does no better than an open of each.
+  virtual std::unique_ptr<DriveFiles> files() { return nullptr; }
 };
 
 }  // namespace dl::host

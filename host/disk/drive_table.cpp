@@ -6,6 +6,7 @@
 #include "base/failure.h"
 #include "host/disk/area_directory.h"
 #include "host/disk/directory_drive.h"
+#include "host/disk/drive_files.h"
 #include "host/disk/fat/image_drive.h"
 #include "host/disk/fat/image_location.h"
 
@@ -42,6 +43,30 @@ class FileOfDrive final : public BlockFile {
  private:
   char letter_;
   std::unique_ptr<BlockFile> file_;
+};
+
+// The files of a drive: a 71 that their looks and opens raise names the drive.
+class FilesOfDrive final : public DriveFiles {
+ public:
+  FilesOfDrive(char letter, std::unique_ptr<DriveFiles> files)
+      : letter_(letter), files_(std::move(files)) {}
+
+  FileLook look(const std::string& dos_name) override {
+    return on_drive(letter_, [&] { return files_->look(dos_name); });
+  }
+  FileState access(const std::string& dos_name) override {
+    return on_drive(letter_, [&] { return files_->access(dos_name); });
+  }
+  std::unique_ptr<BlockFile> open(const std::string& dos_name, ReadAhead read_ahead) override {
+    std::unique_ptr<BlockFile> file =
+        on_drive(letter_, [&] { return files_->open(dos_name, read_ahead); });
+    if (!file) return nullptr;
+    return std::make_unique<FileOfDrive>(letter_, std::move(file));
+  }
+
+ private:
+  char letter_;
+  std::unique_ptr<DriveFiles> files_;
 };
 
 std::unique_ptr<Drive> drive_at(const std::string& path, char letter, ListedDirectories* listed) {
@@ -121,6 +146,14 @@ SeenEntries DriveTable::seen_entries(char letter, HiddenEntries hidden) {
   Drive* drive = drive_of(letter);
   if (drive == nullptr) return {};
   return on_drive(letter, [&] { return drive->seen_entries(hidden); });
+}
+
+std::unique_ptr<DriveFiles> DriveTable::drive_files(char letter) {
+  Drive* drive = drive_of(letter);
+  std::unique_ptr<DriveFiles> files;
+  if (drive != nullptr) files = on_drive(letter, [&] { return drive->files(); });
+  if (!files) return files_opened_each_time(*this, letter);
+  return std::make_unique<FilesOfDrive>(letter, std::move(files));
 }
 
 std::unique_ptr<AreaDirectory> DriveTable::open_area_directory(const std::string& path) {

@@ -47,6 +47,9 @@ class DriveTable : public Disk {
   std::vector<HostEntry> host_entries(char letter) override;
   std::optional<DirectoryStamp> directory_stamp(char letter) override;
   SeenEntries seen_entries(char letter, HiddenEntries hidden) override;
+  // A drive's own files where it has them (Drive::files), else an open of
+  // each through this table.
+  std::unique_ptr<DriveFiles> drive_files(char letter) override;
   // The directories of --areas are host directories (area_directory.h).
   std::unique_ptr<AreaDirectory> open_area_directory(const std::string& path) override;
 

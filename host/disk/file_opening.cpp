@@ -35,6 +35,14 @@ std::optional<system::Fd> regular_only(system::Fd descriptor, int flags, HostOp 
 
 std::optional<system::Fd> open_for_reading(const HostDirectory& directory,
                                            const std::string& host_name) {
+  std::optional<ReadingFile> opened = open_sized_for_reading(directory, host_name);
+  if (!opened) return std::nullopt;
+  if (::fcntl(opened->descriptor.get(), F_SETFL, O_RDONLY) != 0) raise_host(HostOp::Open, errno);
+  return std::move(opened->descriptor);
+}
+
+std::optional<ReadingFile> open_sized_for_reading(const HostDirectory& directory,
+                                                  const std::string& host_name) {
   int fd = ::openat(directory.fd(), host_name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags);
   if (fd < 0 && errno == ELOOP) {
     std::optional<std::string> target = directory.trusted_link_target(host_name);
@@ -45,7 +53,11 @@ std::optional<system::Fd> open_for_reading(const HostDirectory& directory,
     if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return std::nullopt;
     raise_host(HostOp::Open, errno);
   }
-  return regular_only(system::Fd(fd), O_RDONLY, HostOp::Open);
+  system::Fd descriptor(fd);
+  struct stat status {};
+  if (::fstat(descriptor.get(), &status) != 0) raise_host(HostOp::Open, errno);
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  return ReadingFile{std::move(descriptor), static_cast<std::uint64_t>(status.st_size)};
 }
 
 std::optional<system::Fd> open_own_file(const HostDirectory& directory,

@@ -8,6 +8,7 @@
 // place. Either way a link's target is never opened for writing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,16 @@ namespace dl::host {
 // since it was found. A FIFO put in its place does not block the open.
 std::optional<system::Fd> open_for_reading(const HostDirectory& directory,
                                            const std::string& host_name);
+
+// The same, with the file's size as the open found it, and left
+// non-blocking: a regular file's reads take no notice of O_NONBLOCK (open(2)),
+// so the call that clears it is spared where many files are read in a row.
+struct ReadingFile {
+  system::Fd descriptor;
+  std::uint64_t size = 0;
+};
+std::optional<ReadingFile> open_sized_for_reading(const HostDirectory& directory,
+                                                  const std::string& host_name);
 
 // Opens a file to be written in place; none when the entry is a link, a file
 // that has other names too, or no regular file any more: then it is not the

@@ -30,6 +30,9 @@ HostFile::HostFile(system::Fd descriptor, Mapping mapping) : descriptor_(std::mo
   if (mapping == Mapping::Shared) reserve(std::max(kFirstReservation, size_));
 }
 
+HostFile::HostFile(system::Fd descriptor, std::uint64_t size)
+    : descriptor_(std::move(descriptor)), size_(size) {}
+
 HostFile::~HostFile() {
   give_back_room();
   unmap();

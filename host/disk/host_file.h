@@ -35,6 +35,9 @@ class HostFile : public BlockFile {
   // `descriptor` is open on a regular file; Mapping::Shared needs it open for
   // reading and writing.
   HostFile(system::Fd descriptor, Mapping mapping);
+  // A file open for reading alone, unmapped, whose size the caller has just
+  // seen.
+  HostFile(system::Fd descriptor, std::uint64_t size);
   ~HostFile() override;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;

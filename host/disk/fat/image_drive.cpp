@@ -20,6 +20,29 @@ const DirectoryEntry* entry_named(const std::vector<DirectoryEntry>& entries, En
   return nullptr;
 }
 
+// The files of an image drive. A look opens the file, so that a chain that
+// cannot hold its size is met at the look (72), as it always was; whether a
+// file may be read asks nothing more of it.
+class ImageFiles final : public DriveFiles {
+ public:
+  explicit ImageFiles(ImageDrive& drive) : drive_(drive) {}
+
+  FileLook look(const std::string& dos_name) override {
+    std::unique_ptr<BlockFile> file = open(dos_name, ReadAhead::Pieces);
+    if (!file) return {FileState::Gone, 0};
+    return {FileState::Readable, file->size()};
+  }
+  FileState access(const std::string& dos_name) override {
+    return drive_.exists(dos_name) ? FileState::Readable : FileState::Gone;
+  }
+  std::unique_ptr<BlockFile> open(const std::string& dos_name, ReadAhead) override {
+    return drive_.open(dos_name, Access::Read);
+  }
+
+ private:
+  ImageDrive& drive_;
+};
+
 }  // namespace
 
 ImageDrive::ImageDrive(ImageLocation location) : location_(std::move(location)) {}
@@ -87,6 +110,12 @@ std::unique_ptr<BlockFile> ImageDrive::open(const std::string& dos_name, Access 
     const DirectoryEntry* entry = file_named(mount, dos_name);
     if (entry == nullptr) return nullptr;
     return std::make_unique<FatFile>(mount.volume, *entry);
+  });
+}
+
+std::unique_ptr<DriveFiles> ImageDrive::files() {
+  return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<DriveFiles> {
+    return std::make_unique<ImageFiles>(*this);
   });
 }
 

@@ -13,6 +13,8 @@
 //                 directory holds two; names are compared byte for byte with
 //                 the upper-case name
 //   remove        53 when there is no such file, else 70
+//   files         a look opens the file, whose open walks its chain, as the
+//                 size was always learnt; every file there may be read
 // Opening for writing (ReadWrite, Replace) raises 70 "Disk Write Protect", as
 // a write-protected diskette does.
 //
@@ -49,6 +51,7 @@ class ImageDrive : public Drive {
   std::unique_ptr<BlockFile> open(const std::string& dos_name, Access access) override;
   void remove(const std::string& dos_name) override;
   std::vector<HostEntry> host_entries() override;
+  std::unique_ptr<DriveFiles> files() override;
 
  private:
   // A file entry of the drive's directory and the name DOS shows for it.
