@@ -311,12 +311,13 @@ int run_command_line(int argc, char** argv, CatalogueKind kind, const std::strin
   if (std::optional<std::string> refusal = refused_target(options, places, listed)) {
     return usage_error(program, *refusal);
   }
-  // The archives are read by --archives, and by --fix-plan for the
-  // descriptions of the files it adds.
+  // --archives reads every archive, so a library it cannot load is known
+  // before the run. --fix-plan reads an archive only for the description of
+  // a file it adds, and loads the library then; without it the line goes in
+  // without a description.
   std::string library_error;
-  if ((options.archives || options.fix_plan) && !load_archive_library(library_error)) {
-    return usage_error(program, std::string(options.archives ? "--archives" : "--fix-plan") +
-                                    ": cannot load " + library_error);
+  if (options.archives && !load_archive_library(library_error)) {
+    return usage_error(program, "--archives: cannot load " + library_error);
   }
   return run_on_host(options, options.areas ? &areas : nullptr, kind, program, listed);
 }

@@ -143,7 +143,8 @@ for options in "--archives" "--archives --same-content"; do
 done
 
 ## The library is loaded only by a run that reads archives: a run without
-## --archives or --fix-plan does not pay for loading it at its start.
+## --archives, or a fix plan that adds no file's line, does not pay for
+## loading it at its start.
 for options in "" "--archives" "--fix-plan plan.diff"; do
   rm -rf "$scratch/c"
   # shellcheck disable=SC2086
@@ -152,8 +153,8 @@ for options in "" "--archives" "--fix-plan plan.diff"; do
   loaded=no
   grep -qs 'calling init: .*/libarchive\.so\.13$' "$scratch"/loader.* && loaded=yes
   rm -f "$scratch"/loader.*
-  want=yes
-  [[ -z "$options" ]] && want=no
+  want=no
+  [[ "$options" == --archives ]] && want=yes
   [[ "$loaded" == "$want" ]] || fail "${options:-no option}: libarchive loaded: $loaded"
 done
 
