@@ -1,14 +1,13 @@
 // The drive directories as the check of an output target read them at start
 // (output_target.h), kept so that the drive scan's pass over a directory is
-// not a second listing of it: the scan takes a directory's entries while
-// nothing shows that the directory changed since it was read. The kernel
-// tells of every entry made, removed or renamed in it, and of the directory
-// moved or removed (inotify, watching from before the first entry was read);
-// its device, inode, modification and change times, looked at again, tell of
-// a change that no event reports (another host of a network file system).
-// Anything else, and the scan lists the directory itself. A link, or an entry
-// the directory says nothing of, is looked at by the scan either way: only
-// names and the kinds the directory gives are kept.
+// not a second listing of it: the scan takes a directory's entries while its
+// stamp (directory_stamp.h: device, inode, size, modification and change
+// times) is the one taken before the check read it. Every entry made, removed
+// or renamed sets the directory's times, and a directory changed too recently
+// for its times to tell has no stamp and is not kept. Anything else, and the
+// scan lists the directory itself. A link, or an entry the directory says
+// nothing of, is looked at by the scan either way: only names and the kinds
+// the directory gives are kept.
 //
 // A directory's entries are given once, to the drive's first scan; whatever
 // the run does after that lists the directory as it is then.
@@ -23,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/directory_stamp.h"
 #include "host/disk/drive_map.h"
-#include "host/system.h"
 
 namespace dl::host {
 
@@ -38,7 +37,6 @@ struct ListedEntries {
   std::vector<Entry> entries;
 };
 
-// Keeps nothing where the kernel watches no directory.
 class ListedDirectories {
  public:
   ListedDirectories() = default;
@@ -47,7 +45,7 @@ class ListedDirectories {
 
   // Begins keeping the entries of drive `letter`'s directory, open as
   // `directory` and not read yet; false when it is not kept (it is kept
-  // already, cannot be watched, or memory ran out).
+  // already, or changed too recently to have a stamp).
   bool begin(char letter, int directory) noexcept;
   // The next entry of the listing begun; false when memory ran out, and the
   // listing is abandoned: keeping is only ever a saving.
@@ -63,15 +61,10 @@ class ListedDirectories {
  private:
   struct Kept {
     bool kept = false;
-    int watch = -1;
-    struct stat status {};
+    DirectoryStamp stamp{};
     ListedEntries listed;
   };
 
-  // Reads the events that have come; marks the directories they concern.
-  void read_events();
-
-  system::Fd events_;
   char listing_ = 0;  // the letter whose listing is begun, 0 for none
   std::array<Kept, kLastDrive - kFirstDrive + 1> drives_{};
 };

@@ -13,6 +13,9 @@ board() {
   rm -rf "$d" "$scratch/c"
   files "$d" A.ZIP B.ZIP KEPT.ARC
   listing "$d/DIR01" "FILES OF D" "A.ZIP   10  first" "B.ZIP   10  second" "C.ZIP   10  third"
+  # A directory changed a moment ago is listed again whatever happens; one
+  # changed an hour ago is the one whose first listing the scan may take.
+  touch -d '1 hour ago' "$d"
   mkdir -p "$scratch/c"
   echo "the document of the run before" >"$scratch/doc.json"
   echo "what was printed before" >"$scratch/printed"
