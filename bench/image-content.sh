@@ -30,14 +30,8 @@ runs=${1:-10}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS [BUILD_DIR]]" >&2; exit 2; }
 source scripts/lib/ensure-packages.sh
 ensure_packages dosfstools mtools
-if (($# >= 2)); then
-  bin=$(realpath "$2")
-else
-  ensure_packages "${dlaudit_build_packages[@]}"
-  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDLAUDIT_TESTS=OFF >&2
-  cmake --build build-bench -j "$(nproc)" >&2
-  bin=$PWD/build-bench
-fi
+source bench/lib/programs.bash
+bench_programs "$@"
 offer_packages hyperfine
 PATH=$PATH:/usr/sbin:/sbin
 export MTOOLS_SKIP_CHECK=1
