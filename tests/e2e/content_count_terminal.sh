@@ -15,16 +15,7 @@ printf 'two\n' >"$d/TWO.TXT"
 cd "$scratch/c"
 start_session count 80 25 "$DLAUDITM" --drive "D=$d" --same-content
 cd "$scratch"
-wait_for "ENTER ALL DRIVES TO SEARCH"
-tm send-keys -t count D Enter
-wait_for "(P/F/S)"
-tm send-keys -t count f
-wait_for "ENTER DRIVE WITH DOWNLOAD DIRECTORIES"
-tm send-keys -t count Enter
-wait_for "ENTER DRIVE WITH UPLOAD DIRECTORY"
-tm send-keys -t count Enter
-wait_for "ENTER DRIVE WITH BBSYSTEM"
-tm send-keys -t count Enter
+answer_to_file D
 wait_for_end
 expect_session_status 0
 line_on_screen "COMPARING CONTENTS 5" || session_fail "no count of 5 files after the line"

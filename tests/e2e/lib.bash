@@ -275,6 +275,17 @@ answer() {
   wait_for "$prompt" && tm send-keys -t "$session" "$@"
 }
 
+# answer_to_file DRIVES: answers the whole dialogue on the session's screen:
+# DRIVES to search, the report to BBS.ERR, and Enter (the default) for each
+# listing's drive.
+answer_to_file() {
+  answer "ENTER ALL DRIVES TO SEARCH" "$1" Enter &&
+    answer "(P/F/S)" f &&
+    answer "ENTER DRIVE WITH DOWNLOAD DIRECTORIES" Enter &&
+    answer "ENTER DRIVE WITH UPLOAD DIRECTORY" Enter &&
+    answer "ENTER DRIVE WITH BBSYSTEM" Enter
+}
+
 # program_pid: the process id of the session's program.
 program_pid() { cat "$scratch/$session.pid"; }
 
