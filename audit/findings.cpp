@@ -3,7 +3,7 @@
 #include <cassert>
 #include <optional>
 
-#include "host/signals/held_signals.h"
+#include "host/signals/fatal_signals.h"
 #include "services/report_channel.h"
 
 namespace dl {
@@ -17,8 +17,10 @@ void Findings::record(const Finding& finding) {
     return;
   }
   events_.finding_coming(finding, line);
-  std::optional<host::HeldSignals> held;
-  if (report_.to_file()) held.emplace(host::signals_from_outside());
+  // A signal's cleanup completes BBS.ERR and the document from what each
+  // holds: it may not come between the line and its element.
+  std::optional<host::DeferredFatalSignals> held;
+  if (report_.to_file()) held.emplace();
   report_.line(line);
   events_.finding(finding, line);
 }

@@ -78,6 +78,38 @@ TEST(FatalSignals, CleanupsRunInOrderThenTheSignalEndsTheProcess) {
   }
 }
 
+void note_inside(int, void*) {
+  if (::write(report_fd, "cleanup;", 8) < 0) std::abort();
+}
+
+// A signal from outside that comes while deferrals live is answered when the
+// last one ends, by itself, once; nested deferrals wait for the outermost.
+TEST(FatalSignals, ADeferredSignalIsAnsweredWhenTheLastDeferralEnds) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGUSR1, SIGRTMIN}) {
+    SCOPED_TRACE(signal_number);
+    std::string report;
+    const int status = in_child(
+        [&] {
+          add_fatal_cleanup(note_inside, nullptr);
+          {
+            DeferredFatalSignals outer;
+            {
+              DeferredFatalSignals inner;
+              ::raise(signal_number);
+              ::raise(SIGTERM);
+              if (::write(report_fd, "inner;", 6) < 0) std::abort();
+            }
+            if (::write(report_fd, "outer;", 6) < 0) std::abort();
+          }
+          if (::write(report_fd, "after;", 6) < 0) std::abort();
+        },
+        report);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(report, "inner;outer;cleanup;");
+  }
+}
+
 void ask_for_status_five(int, void*) { exit_at_fatal_signal(5); }
 
 // Once the status is named, set beforehand or by a cleanup, the signal ends

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "audit/finding.h"
+#include "host/signals/fatal_signals.h"
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/report_channel.h"
@@ -71,8 +76,7 @@ TEST(Findings, LineThatCannotBeWrittenReachesNoListener) {
   EXPECT_TRUE(listener.heard.empty());
 }
 
-// Notes, as each call comes, what the printer has been sent by then and
-// whether SIGTERM (or a fault's signal, which must never be) is held.
+// Notes, as each call comes, what the printer has been sent by then.
 class Witness : public RunListener {
  public:
   explicit Witness(const host::FakePrinter& printer) : printer_(printer) {}
@@ -83,11 +87,7 @@ class Witness : public RunListener {
 
  private:
   void note(const std::string& what, const TextValue& line) {
-    sigset_t held;
-    ::pthread_sigmask(SIG_BLOCK, nullptr, &held);
-    heard.push_back(what + " " + line + " | sent " + std::to_string(printer_.sent().size()) +
-                    (sigismember(&held, SIGTERM) == 1 ? ", held" : "") +
-                    (sigismember(&held, SIGSEGV) == 1 ? ", a fault held" : ""));
+    heard.push_back(what + " " + line + " | sent " + std::to_string(printer_.sent().size()));
   }
   const host::FakePrinter& printer_;
 };
@@ -115,21 +115,65 @@ TEST(Findings, ListenersMakeReadyBeforeTheLineAndKeepAfterIt) {
                            }));
 }
 
+int told_fd = -1;
+
+void tell(const char* text) {
+  if (::write(told_fd, text, std::strlen(text)) < 0) std::abort();
+}
+
+void tell_cleanup(int, void*) { tell("cleanup;"); }
+
+// Raises SIGTERM as the finding is kept, and tells what happens around it.
+class Raiser : public RunListener {
+ public:
+  void finding_coming(const Finding&, const TextValue&) override { tell("coming;"); }
+  void finding(const Finding&, const TextValue&) override {
+    tell("kept;");
+    ::raise(SIGTERM);
+    tell("raised;");
+  }
+};
+
 // To the report file the line's write and the keeping are one moment to a
-// signal from outside: held across both, and only there.
+// signal from outside: one that comes then is answered once the finding is
+// kept, before anything else runs. To the printer it is answered at once: a
+// line there may wait a long time.
 TEST(Findings, SignalsWaitWhileALineToTheFileIsWrittenAndKept) {
-  Fixture f;
-  Witness witness(f.printer);
-  f.events.add(witness);
-  f.report.open("BBS.ERR");
-  f.findings.record({.kind = FindingKind::NotFoundInDir, .key = "A", .drive = "C"});
-  EXPECT_EQ(witness.heard, (std::vector<std::string>{
-                               "coming A  ON DRIVE C NOT FOUND IN DIR | sent 0",
-                               "kept A  ON DRIVE C NOT FOUND IN DIR | sent 0, held",
-                           }));
-  sigset_t after;
-  ::pthread_sigmask(SIG_BLOCK, nullptr, &after);
-  EXPECT_EQ(sigismember(&after, SIGTERM), 0);
+  struct Case {
+    const char* device;
+    const char* told;
+  };
+  for (const Case& c :
+       {Case{"BBS.ERR", "coming;kept;raised;cleanup;"}, Case{"LPT1:", "coming;kept;cleanup;"}}) {
+    SCOPED_TRACE(c.device);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(ends[0]);
+      told_fd = ends[1];
+      host::add_fatal_cleanup(tell_cleanup, nullptr);
+      Fixture f;
+      Raiser raiser;
+      f.events.add(raiser);
+      f.report.open(c.device);
+      f.findings.record({.kind = FindingKind::NotFoundInDir, .key = "A", .drive = "C"});
+      tell("after;");
+      ::_exit(100);
+    }
+    ::close(ends[1]);
+    std::string told;
+    char piece[256];
+    for (ssize_t got; (got = ::read(ends[0], piece, sizeof piece)) > 0;) {
+      told.append(piece, static_cast<std::size_t>(got));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(told, c.told);
+  }
 }
 
 }  // namespace

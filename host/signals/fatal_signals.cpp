@@ -21,6 +21,21 @@ Slot slots[kSlotCount];
 volatile sig_atomic_t ending = 0;
 volatile sig_atomic_t exit_status = -1;  // -1: the signal itself ends the process
 bool caught = false;
+volatile sig_atomic_t deferring = 0;  // DeferredFatalSignals alive
+volatile sig_atomic_t deferred = 0;   // the first signal that came meanwhile
+
+bool may_wait(int signal_number) {
+  switch (signal_number) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGTRAP:
+    case SIGSYS:
+    case SIGABRT: return false;
+    default: return true;
+  }
+}
 
 std::vector<int> fatal_signal_numbers() {
   std::vector<int> numbers = {
@@ -38,6 +53,10 @@ std::vector<int> fatal_signal_numbers() {
 }
 
 void on_fatal_signal(int signal_number) {
+  if (deferring > 0 && may_wait(signal_number)) {
+    if (deferred == 0) deferred = signal_number;
+    return;
+  }
   if (ending == 0) {
     ending = 1;
     for (Slot& slot : slots) {
@@ -108,5 +127,21 @@ void remove_fatal_cleanup(int slot) {
 }
 
 void exit_at_fatal_signal(int status) { exit_status = status; }
+
+DeferredFatalSignals::DeferredFatalSignals() {
+  deferring = deferring + 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+DeferredFatalSignals::~DeferredFatalSignals() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  deferring = deferring - 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (deferring == 0 && deferred != 0) {
+    const int signal_number = deferred;
+    deferred = 0;
+    ::raise(signal_number);
+  }
+}
 
 }  // namespace dl::host

@@ -55,4 +55,19 @@ void remove_fatal_cleanup(int slot);
 // the record already written can ask for it for the signal under way.
 void exit_at_fatal_signal(int status);
 
+// While one lives, a caught signal from outside waits: it is answered when the
+// last one ends, as HeldSignals (held_signals.h) would have it delivered, so
+// that no cleanup finds a record half changed. Where HeldSignals takes two
+// system calls, this takes none: for a change made thousands of times a run.
+// Never waits: the faults of the running instruction (SIGSEGV SIGBUS SIGILL
+// SIGFPE SIGTRAP SIGSYS), which would strike again, and SIGABRT. A signal
+// handled elsewhere (break_signal.h, the terminal's) is not held either.
+class DeferredFatalSignals {
+ public:
+  DeferredFatalSignals();
+  ~DeferredFatalSignals();
+  DeferredFatalSignals(const DeferredFatalSignals&) = delete;
+  DeferredFatalSignals& operator=(const DeferredFatalSignals&) = delete;
+};
+
 }  // namespace dl::host

@@ -14,9 +14,11 @@ done
 for package in "${dlaudit_build_packages[@]}"; do
   [[ " ${dlaudit_packages[*]} " == *" $package "* ]] || fail "$package builds but is not installed for the tests"
 done
+grep -qF 'ensure_packages "${dlaudit_build_packages[@]}"' "$DL_SOURCE_DIR/bench/lib/programs.bash" ||
+  fail "bench/lib/programs.bash does not ask for the build's packages"
 for script in scripts/bench.sh bench/same-content.sh; do
-  grep -qF 'ensure_packages "${dlaudit_build_packages[@]}"' "$DL_SOURCE_DIR/$script" ||
-    fail "$script does not ask for the build's packages"
+  grep -qF 'bench_programs "$@"' "$DL_SOURCE_DIR/$script" ||
+    fail "$script does not build its programs through bench/lib/programs.bash"
 done
 
 finish
