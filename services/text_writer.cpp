@@ -56,11 +56,21 @@ bool TextWriter::has_room_for(std::uint64_t block_end) {
   if (block_end <= room_end_) return true;
   if (room_ == Room::Refused) return false;
   const std::uint64_t block_start = block_end - kBlockSize;
-  if (!file_.make_room(block_start, kMostPending)) {
+  // A long report takes room in longer steps, as long as the file so far, up
+  // to kMostRoom; where a longer step finds no room, kMostPending is asked
+  // before the room is refused.
+  std::uint64_t step = std::clamp<std::uint64_t>(block_start, kMostPending, kMostRoom);
+  step -= step % kMostPending;
+  bool made = file_.make_room(block_start, step);
+  if (!made && step > kMostPending) {
+    step = kMostPending;
+    made = file_.make_room(block_start, step);
+  }
+  if (!made) {
     room_ = Room::Refused;
     return false;
   }
-  room_end_ = block_start + kMostPending;
+  room_end_ = block_start + step;
   return true;
 }
 

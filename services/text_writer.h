@@ -10,8 +10,9 @@
 // A due block is written at once unless the file has room for it: then it is
 // held with the blocks due before it, and they are written together once
 // kMostPending bytes are held, and at finish(). Room is taken from the disk
-// ahead (host::BlockFile::make_room) kMostPending bytes at a time; where the
-// disk cannot promise it, every due block is written at once from then on.
+// ahead (host::BlockFile::make_room) in steps as long as the file so far,
+// from kMostPending to kMostRoom bytes; where the disk cannot promise even
+// kMostPending, every due block is written at once from then on.
 // So a full disk is met at the same byte as when each block was written on
 // its own: the write() that makes a block due for which there is no room
 // raises 61 "Disk full", and the file holds exactly the whole blocks before
@@ -45,6 +46,7 @@ class TextWriter {
  public:
   static constexpr std::size_t kBlockSize = 128;
   static constexpr std::size_t kMostPending = 64 * 1024;
+  static constexpr std::size_t kMostRoom = 1024 * 1024;
 
   // `file` is new and empty.
   explicit TextWriter(host::BlockFile& file);
