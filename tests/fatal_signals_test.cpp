@@ -13,43 +13,21 @@
 #include "host/disk/drive_map.h"
 #include "host/disk/drive_table.h"
 #include "services/channels.h"
+#include "support/in_child.h"
 #include "support/temp_directory.h"
 
 namespace dl::host {
 namespace {
 
+using test::in_child;
 using test::read_host_file;
+using test::tell;
 using test::TempDirectory;
 using test::write_host_file;
 
-int report_fd = -1;
-
-// Runs `body` in a child process, which is to end by a signal; gives the wait
-// status and what the child wrote to `report_fd`.
-int in_child(const std::function<void()>& body, std::string& report) {
-  int ends[2];
-  if (::pipe(ends) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ends[0]);
-    report_fd = ends[1];
-    body();
-    ::_exit(100);
-  }
-  ::close(ends[1]);
-  char piece[256];
-  for (ssize_t got; (got = ::read(ends[0], piece, sizeof piece)) > 0;) {
-    report.append(piece, static_cast<std::size_t>(got));
-  }
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return status;
-}
-
 void note(int signal_number, void* context) {
   const std::string text = static_cast<const char*>(context) + std::to_string(signal_number) + ";";
-  if (::write(report_fd, text.data(), text.size()) < 0) std::abort();
+  tell(text.c_str());
 }
 
 TEST(FatalSignals, CleanupsRunInOrderThenTheSignalEndsTheProcess) {
@@ -78,9 +56,7 @@ TEST(FatalSignals, CleanupsRunInOrderThenTheSignalEndsTheProcess) {
   }
 }
 
-void note_inside(int, void*) {
-  if (::write(report_fd, "cleanup;", 8) < 0) std::abort();
-}
+void note_inside(int, void*) { tell("cleanup;"); }
 
 // A signal from outside that comes while deferrals live is answered when the
 // last one ends, by itself, once; nested deferrals wait for the outermost.
@@ -97,11 +73,11 @@ TEST(FatalSignals, ADeferredSignalIsAnsweredWhenTheLastDeferralEnds) {
               DeferredFatalSignals inner;
               ::raise(signal_number);
               ::raise(SIGTERM);
-              if (::write(report_fd, "inner;", 6) < 0) std::abort();
+              tell("inner;");
             }
-            if (::write(report_fd, "outer;", 6) < 0) std::abort();
+            tell("outer;");
           }
-          if (::write(report_fd, "after;", 6) < 0) std::abort();
+          tell("after;");
         },
         report);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "services/console.h"
 #include "services/report_channel.h"
 #include "support/expect_code.h"
+#include "support/in_child.h"
 #include "support/report_fixture.h"
 
 namespace dl {
@@ -115,11 +113,7 @@ TEST(Findings, ListenersMakeReadyBeforeTheLineAndKeepAfterIt) {
                            }));
 }
 
-int told_fd = -1;
-
-void tell(const char* text) {
-  if (::write(told_fd, text, std::strlen(text)) < 0) std::abort();
-}
+using test::tell;
 
 void tell_cleanup(int, void*) { tell("cleanup;"); }
 
@@ -146,30 +140,18 @@ TEST(Findings, SignalsWaitWhileALineToTheFileIsWrittenAndKept) {
   for (const Case& c :
        {Case{"BBS.ERR", "coming;kept;raised;cleanup;"}, Case{"LPT1:", "coming;kept;cleanup;"}}) {
     SCOPED_TRACE(c.device);
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(ends[0]);
-      told_fd = ends[1];
-      host::add_fatal_cleanup(tell_cleanup, nullptr);
-      Fixture f;
-      Raiser raiser;
-      f.events.add(raiser);
-      f.report.open(c.device);
-      f.findings.record({.kind = FindingKind::NotFoundInDir, .key = "A", .drive = "C"});
-      tell("after;");
-      ::_exit(100);
-    }
-    ::close(ends[1]);
     std::string told;
-    char piece[256];
-    for (ssize_t got; (got = ::read(ends[0], piece, sizeof piece)) > 0;) {
-      told.append(piece, static_cast<std::size_t>(got));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const int status = test::in_child(
+        [&] {
+          host::add_fatal_cleanup(tell_cleanup, nullptr);
+          Fixture f;
+          Raiser raiser;
+          f.events.add(raiser);
+          f.report.open(c.device);
+          f.findings.record({.kind = FindingKind::NotFoundInDir, .key = "A", .drive = "C"});
+          tell("after;");
+        },
+        told);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(told, c.told);
