@@ -18,13 +18,27 @@ std::optional<DirectoryStamp> stamp_of(const struct stat& status, const timespec
                         .changed_nanoseconds = status.st_ctim.tv_nsec};
 }
 
-std::optional<DirectoryStamp> stamp_directory(const std::string& path) {
+namespace {
+
+// `look` fills in the directory's status, true when it could.
+template <typename Look>
+std::optional<DirectoryStamp> stamp_now(Look look) {
   // The moment first: a change after it sets times no earlier than it.
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (!look(status)) return std::nullopt;
   return stamp_of(status, now);
+}
+
+}  // namespace
+
+std::optional<DirectoryStamp> stamp_directory(const std::string& path) {
+  return stamp_now([&](struct stat& status) { return ::stat(path.c_str(), &status) == 0; });
+}
+
+std::optional<DirectoryStamp> stamp_directory(int descriptor) {
+  return stamp_now([&](struct stat& status) { return ::fstat(descriptor, &status) == 0; });
 }
 
 }  // namespace dl::host

@@ -44,5 +44,7 @@ std::optional<DirectoryStamp> stamp_of(const struct stat& status, const timespec
 // The directory at `path` as it is now; none when it cannot be looked at (its
 // listing reports why) or was changed too recently.
 std::optional<DirectoryStamp> stamp_directory(const std::string& path);
+// The same of the directory open as `descriptor`.
+std::optional<DirectoryStamp> stamp_directory(int descriptor);
 
 }  // namespace dl::host

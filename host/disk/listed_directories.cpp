@@ -1,7 +1,6 @@
 #include "host/disk/listed_directories.h"
 
 #include <cassert>
-#include <ctime>
 #include <new>
 #include <utility>
 
@@ -13,29 +12,19 @@ std::size_t index_of(char letter) {
   return static_cast<std::size_t>(letter - kFirstDrive);
 }
 
-// The stamp of the directory open as `directory` now; none when it cannot be
-// looked at or was changed too recently.
-std::optional<DirectoryStamp> stamp_now(int directory) {
-  // The moment first: a change after it sets times no earlier than it.
-  timespec now{};
-  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
-  struct stat status {};
-  if (::fstat(directory, &status) != 0) return std::nullopt;
-  return stamp_of(status, now);
-}
-
 }  // namespace
 
 bool ListedDirectories::begin(char letter, int directory) noexcept {
   Kept& drive = drives_[index_of(letter)];
   if (drive.kept || listing_ != 0) return false;
-  std::optional<DirectoryStamp> stamp = stamp_now(directory);
+  std::optional<DirectoryStamp> stamp = stamp_directory(directory);
   if (!stamp) return false;
   drive = Kept{};
   drive.stamp = *stamp;
   listing_ = letter;
   return true;
 }
+
 bool ListedDirectories::add(const dirent& entry) noexcept {
   assert(listing_ != 0);
   ListedEntries& listed = drives_[index_of(listing_)].listed;
@@ -68,7 +57,7 @@ std::optional<ListedEntries> ListedDirectories::take(char letter, int directory)
   std::optional<ListedEntries> listed;
   // Still as listed: the same stamp, and no change since that its times
   // could hide.
-  if (std::optional<DirectoryStamp> now = stamp_now(directory); now && *now == drive.stamp) {
+  if (std::optional<DirectoryStamp> now = stamp_directory(directory); now && *now == drive.stamp) {
     listed = std::move(drive.listed);
   }
   drive = Kept{};
