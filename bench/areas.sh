@@ -71,36 +71,8 @@ names=(dlaudit floor)
 declare -A command=([dlaudit]=$(run_of dlaudit "$scratch/work") [floor]=$floor)
 declare -A prepare=([dlaudit]=$fresh [floor]=true)
 times=$scratch/times
-# One round: each command once, in turn; appends "NAME SECONDS" lines.
-if command -v hyperfine >/dev/null; then
-  timer="hyperfine, median of $rounds interleaved rounds"
-  time_round() {
-    hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" \
-      --prepare "${prepare[dlaudit]}" "${command[dlaudit]}" \
-      --prepare "${prepare[floor]}" "${command[floor]}" >/dev/null 2>"$scratch/hyperfine.log" ||
-      { cat "$scratch/hyperfine.log" >&2; exit 2; }
-    # command,mean,stddev,median,user,system,min,max: one run, so the mean is
-    # its time; counted from the end, since a command may hold commas.
-    awk -F, 'NR > 1 { print $(NF - 6) }' "$scratch/round.csv" |
-      paste -d' ' <(printf '%s\n' "${names[@]}") - >>"$times"
-  }
-else
-  timer="\$EPOCHREALTIME loop, median of $rounds interleaved rounds (hyperfine is not installed)"
-  time_round() {
-    local name start end
-    for name in "${names[@]}"; do
-      sh -c "${prepare[$name]}"
-      start=$EPOCHREALTIME
-      sh -c "${command[$name]}"
-      end=$EPOCHREALTIME
-      echo "$name $(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')" >>"$times"
-    done
-  }
-fi
-time_round  # warm-up rounds, not counted
-time_round
-: >"$times"
-for ((round = 0; round < rounds; round++)); do time_round; done
+source bench/lib/rounds.bash
+time_rounds
 
 # median NAME and its spread (lowest, highest).
 stats() {

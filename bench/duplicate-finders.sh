@@ -174,11 +174,9 @@ spread() {
   awk -v n="$1" '$1 == n { print $2 }' "$times" | sort -g |
     awk '{ t[NR] = $1 } END { printf "%.3f-%.3f", t[int((NR + 3) / 4)], t[int((3 * NR + 3) / 4)] }'
 }
-round_ratios() {
-  awk -v a="$1" -v b="$2" '$1 == a { x[++i] = $2 } $1 == b { y[++j] = $2 }
-    END { for (k = 1; k <= i && k <= j; k++) if (y[k] > 0) print x[k] / y[k] }' "$times" | sort -g |
-    awk '{ r[NR] = $1 } END { printf "%.2f-%.2f", r[int((NR + 3) / 4)], r[int((3 * NR + 3) / 4)] }'
-}
+# round_ratios A B (bench/lib/rounds.bash); its rounds are this script's own,
+# a board's after another's.
+source bench/lib/rounds.bash
 
 echo
 echo "Times: hyperfine, median of $rounds interleaved rounds (middle half of the rounds in brackets)."

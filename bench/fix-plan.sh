@@ -53,36 +53,23 @@ if ! cmp -s "$scratch/report-1" "$scratch/report-2" || ! grep -q '^+' "$scratch/
   exit 2
 fi
 
-# One round: both commands once, in turn; appends "NAME SECONDS" lines.
+names=(plain plan fresh)
+declare -A command=([plain]=$plain [plan]=$plan [fresh]=$fresh)
+declare -A prepare=()
 times=$scratch/times
-: >"$times"
-time_round() {
-  if command -v hyperfine >/dev/null; then
-    hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" "$plain" "$plan" "$fresh" \
-      >/dev/null
-    awk -F, 'NR > 1 { print (NR == 2 ? "plain" : NR == 3 ? "plan" : "fresh"), $(NF - 6) }' \
-      "$scratch/round.csv" >>"$times"
-  else
-    local name start end
-    for name in plain plan fresh; do
-      start=$EPOCHREALTIME
-      bash -c "${!name}"
-      end=$EPOCHREALTIME
-      awk -v n="$name" -v s="$start" -v e="$end" 'BEGIN { print n, e - s }' >>"$times"
-    done
-  fi
-}
-time_round # a warm-up round, not counted
-: >"$times"
-for ((round = 0; round < rounds; round++)); do time_round; done
+source bench/lib/rounds.bash
+time_rounds
 
-# median NAME, spread NAME ("P25-P75"), and the same of the rounds' ratios.
+# median NAME, spread NAME ("P25-P75").
 median() { awk -v n="$1" '$1 == n { print $2 }' "$times" | sort -g | awk '{ t[NR] = $1 } END { print (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) }'; }
 spread() { awk -v n="$1" '$1 == n { print $2 }' "$times" | sort -g | awk '{ t[NR] = $1 } END { printf "%.3f-%.3f s", t[int((NR + 3) / 4)], t[int((3 * NR + 3) / 4)] }'; }
-# ratios NAME: the rounds' own ratios NAME / plain, in order.
-ratios() { awk -v n="$1" '$1 == "plain" { p[++i] = $2 } $1 == n { q[++j] = $2 } END { for (k = 1; k <= i && k <= j; k++) if (p[k] > 0) print q[k] / p[k] }' "$times" | sort -g; }
-ratio_of() { ratios "$1" | awk '{ r[NR] = $1 } END { printf "%.2f", (NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2) }'; }
-spread_of() { ratios "$1" | awk '{ r[NR] = $1 } END { printf "%.2f-%.2f", r[int((NR + 3) / 4)], r[int((3 * NR + 3) / 4)] }'; }
+# ratio_of NAME: the median of the rounds' own ratios NAME / plain;
+# spread_of NAME: their middle half.
+ratio_of() {
+  round_ratios_sorted "$1" plain |
+    awk '{ r[NR] = $1 } END { printf "%.2f", (NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2) }'
+}
+spread_of() { round_ratios "$1" plain; }
 ratio=$(ratio_of plan)
 ratio_spread=$(spread_of plan)
 

@@ -84,44 +84,9 @@ label[json]="dlaudit --json"
 label[new-json]="dlaudit --json, new document"
 label[unseen]="dlaudit --unseen"
 
-# One round: every command once, in turn; appends "NAME SECONDS" lines.
 times=$scratch/times
-if command -v hyperfine >/dev/null; then
-  timer="hyperfine, median of $rounds rounds"
-  time_round() {
-    local arguments=() name
-    for name in "${names[@]}"; do
-      arguments+=(--prepare "${prepare[$name]:-true}" "${command[$name]}")
-    done
-    hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" "${arguments[@]}" \
-      >/dev/null 2>"$scratch/hyperfine.log" || { cat "$scratch/hyperfine.log" >&2; exit 2; }
-    # command,mean,stddev,median,user,system,min,max: one run, so the mean is
-    # its time; counted from the end, since a command may hold commas.
-    awk -F, 'NR > 1 { print $(NF - 6) }' "$scratch/round.csv" |
-      paste -d' ' <(printf '%s\n' "${names[@]}") - >>"$times"
-  }
-else
-  timer="\$EPOCHREALTIME loop, median of $rounds rounds (hyperfine is not installed)"
-  time_round() {
-    local name start end shell_start
-    start=$EPOCHREALTIME
-    sh -c ''
-    end=$EPOCHREALTIME
-    shell_start=$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')
-    for name in "${names[@]}"; do
-      if [[ -n "${prepare[$name]:-}" ]]; then sh -c "${prepare[$name]}"; fi
-      start=$EPOCHREALTIME
-      sh -c "${command[$name]}" || true
-      end=$EPOCHREALTIME
-      awk -v n="$name" -v s="$start" -v e="$end" -v z="$shell_start" \
-        'BEGIN { t = e - s - z; if (t < 0) t = 0; print n, t }' >>"$times"
-    done
-  }
-fi
-
-time_round # a warm-up round, not counted
-: >"$times"
-for ((round = 0; round < rounds; round++)); do time_round; done
+source bench/lib/rounds.bash
+time_rounds
 
 # median NAME; spread NAME: the middle half of its rounds' times.
 median() {
@@ -131,12 +96,6 @@ median() {
 spread() {
   awk -v n="$1" '$1 == n { print $2 }' "$times" | sort -g |
     awk '{ t[NR] = $1 } END { printf "%.4f-%.4f", t[int((NR + 3) / 4)], t[int((3 * NR + 3) / 4)] }'
-}
-# round_ratios A B: the middle half of the rounds' own ratios A / B, "P25-P75".
-round_ratios() {
-  awk -v a="$1" -v b="$2" '$1 == a { x[++i] = $2 } $1 == b { y[++j] = $2 }
-    END { for (k = 1; k <= i && k <= j; k++) if (y[k] > 0) print x[k] / y[k] }' "$times" | sort -g |
-    awk '{ r[NR] = $1 } END { printf "%.2f-%.2f", r[int((NR + 3) / 4)], r[int((3 * NR + 3) / 4)] }'
 }
 
 verdict=0
