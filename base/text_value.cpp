@@ -69,6 +69,28 @@ TextValue join(const TextValue& left, const TextValue& right) {
   return result;
 }
 
+TextValue join(std::initializer_list<std::string_view> parts) {
+  // Each join of the chain makes a text as long as the parts so far.
+  std::size_t total = 0;
+  bool first = true;
+  for (std::string_view part : parts) {
+    total += part.size();
+    if (first) {
+      first = false;
+      continue;
+    }
+    if (total > static_cast<std::size_t>(kMaxTextLength)) raise(kIllegalFunctionCall);
+    if (total > store_limit) raise(kOutOfStringSpace);
+  }
+  TextValue result = make_filled(total, '\0');
+  std::size_t at = 0;
+  for (std::string_view part : parts) {
+    if (!part.empty()) std::memcpy(result.data() + at, part.data(), part.size());
+    at += part.size();
+  }
+  return result;
+}
+
 int length(const TextValue& text) { return static_cast<int>(text.size()); }
 
 TextValue character_of_code(int code) {

@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace dl {
 
@@ -29,6 +31,10 @@ bool greater(const TextValue& left, const TextValue& right);
 
 //   lengths adding up to more than 32767 => code 5
 TextValue join(const TextValue& left, const TextValue& right);
+// The parts joined from left to right, as join() would, each of its failures
+// where it would raise it, but made once.
+//   {"A", "BC", "D"} => "ABCD"
+TextValue join(std::initializer_list<std::string_view> parts);
 
 int length(const TextValue& text);
 

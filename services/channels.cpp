@@ -149,14 +149,16 @@ bool Channels::end_of_input(int number) {
   return channel->input->peek() < 0;
 }
 
-void Channels::write(int number, const TextValue& bytes) {
+void Channels::write(int number, const TextValue& bytes) { write(number, bytes, {}); }
+
+void Channels::write(int number, std::string_view bytes, std::string_view ending) {
   Channel* channel = find(number);
   if (channel == nullptr) raise(kBadFileNumber);
   if (channel->mode != ChannelMode::Output || channel->target != ChannelTarget::DiskFile) {
     raise(kBadFileMode);
   }
   try {
-    channel->output->write(bytes);
+    channel->output->write(bytes, ending);
   } catch (const Failure& failure) {
     if (failure.code == kDiskFull) drop(*channel);
     throw;

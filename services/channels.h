@@ -83,6 +83,8 @@ class Channels {
   // Writing mode on a disk file: the bytes join the pending block; a full block
   // is written when the next byte arrives (text_writer.h).
   void write(int number, const TextValue& bytes);
+  // The same for `bytes` and then `ending`, as one write (TextWriter).
+  void write(int number, std::string_view bytes, std::string_view ending);
 
   // Records mode: fields laid out from the first byte of the record buffer,
   // replacing any declared before.

@@ -18,7 +18,11 @@ void ReportChannel::line(const TextValue& text) {
   switch (channels_.target(kChannel)) {
     case ChannelTarget::Screen: console_.report_line(text); break;
     case ChannelTarget::Printer: print_line(text); break;
-    case ChannelTarget::DiskFile: channels_.write(kChannel, join(text, "\r\n")); break;
+    case ChannelTarget::DiskFile:
+      // The line and its end are one text, as long as any other may be.
+      if (text.size() + 2 > static_cast<std::size_t>(kMaxTextLength)) raise(kIllegalFunctionCall);
+      channels_.write(kChannel, text, "\r\n");
+      break;
     case ChannelTarget::Keyboard: raise(kBadFileMode);
   }
 }

@@ -19,7 +19,18 @@ TextWriter::~TextWriter() {
   }
 }
 
-void TextWriter::write(const TextValue& bytes) {
+void TextWriter::write(std::string_view bytes) {
+  append(bytes);
+  set_signal_end();
+}
+
+void TextWriter::write(std::string_view bytes, std::string_view ending) {
+  append(bytes);
+  append(ending);
+  set_signal_end();
+}
+
+void TextWriter::append(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (filled_ == kBlockSize) end_block();
@@ -29,7 +40,6 @@ void TextWriter::write(const TextValue& bytes) {
     filled_ += piece;
     done += piece;
   }
-  set_signal_end();
 }
 
 void TextWriter::finish() {

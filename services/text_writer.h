@@ -32,6 +32,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "base/text_value.h"
@@ -55,12 +56,16 @@ class TextWriter {
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
-  void write(const TextValue& bytes);
+  void write(std::string_view bytes);
+  // `bytes` and then `ending` as one write: the file a signal leaves holds
+  // both or neither.
+  void write(std::string_view bytes, std::string_view ending);
   void finish();
 
  private:
   enum class Room { Asked, Refused };
 
+  void append(std::string_view bytes);
   void end_block();
   bool has_room_for(std::uint64_t block_end);
   void write_pending();

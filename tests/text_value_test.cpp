@@ -48,6 +48,23 @@ TEST(Join, LengthLimit) {
   EXPECT_CODE(kIllegalFunctionCall, join(half, half));
 }
 
+// Made once, the chain fails where joining its parts one by one would: code 5
+// at the first join past 32767 bytes, code 14 at the first the store refuses.
+TEST(Join, PartsFailAsTheirChainOfJoins) {
+  EXPECT_EQ(join({"A", "", "BC", "D"}), "ABCD");
+  EXPECT_EQ(join({"ALONE"}), "ALONE");
+  TextValue half(16384, 'x');
+  EXPECT_EQ(length(join({half, TextValue(16382, 'y'), "z"})), 32767);
+  EXPECT_CODE(kIllegalFunctionCall, join({half, TextValue(16382, 'y'), "zz"}));
+  set_text_store_limit(4);
+  EXPECT_EQ(join({"AB", "CD"}), "ABCD");
+  // The first join makes 5 bytes, more than the store holds, before the
+  // chain ever passes 32767.
+  EXPECT_CODE(kOutOfStringSpace, join({"ABC", "DE", half, half}));
+  set_text_store_limit(static_cast<std::size_t>(-1));
+  EXPECT_CODE(kIllegalFunctionCall, join({"ABC", "DE", half, half}));
+}
+
 TEST(CharacterOfCode, RangeAndNul) {
   EXPECT_EQ(character_of_code(0), "\0"s);
   EXPECT_EQ(length(character_of_code(0)), 1);
