@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What --json and --unseen cost beside a plain run, and their memory.
 #   bench/options.sh [ROUNDS [BUILD_DIR]]
-#     ROUNDS     timed rounds (default 15); each round runs every command once,
+#     ROUNDS     timed rounds (default 21); each round runs every command once,
 #                in turn, so that all of them meet the same state of the machine
 #     BUILD_DIR  time the programs already built there instead of building
 #                them for Release in build-bench/
@@ -22,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rounds=${1:-15}
+rounds=${1:-21}
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROUNDS [BUILD_DIR]]" >&2; exit 2; }
 source scripts/lib/ensure-packages.sh
 source bench/lib/programs.bash

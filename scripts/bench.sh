@@ -348,7 +348,7 @@ target "$( ((image == 0)) && echo yes || echo no)" \
 # --json and --unseen against a plain run, and the memory of a million findings.
 echo
 options=0
-bench/options.sh 10 "$bin" || options=$?
+bench/options.sh "$rounds" "$bin" || options=$?
 target "$( ((options == 0)) && echo yes || echo no)" \
   "--json and --unseen within 1.2x a plain run, --json with 1,000,000 findings under 16 MB (bench/options.sh)"
 
