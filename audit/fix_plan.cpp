@@ -114,7 +114,7 @@ bool reads_as_meant(const Listing& listing, const std::vector<ByteChange>& chang
     for (; next_base < base.lines.size(); ++next_base) {
       auto edit = listing.edits.find(static_cast<int>(next_base) + 1);
       if (edit != listing.edits.end() && edit->second.change == LineChange::Remove) continue;
-      meant = line_text(base, base.lines[next_base]);
+      line_text_into(base, base.lines[next_base], meant);
       if (edit != listing.edits.end()) meant.append(kNameColumns - meant.size(), ' ');
       ++next_base;
       return true;
@@ -126,10 +126,11 @@ bool reads_as_meant(const Listing& listing, const std::vector<ByteChange>& chang
 
   const std::string bytes = with_changes(listing.text.bytes, changes);
   MemoryBytes source(bytes);
+  TextValue read;
   while (source.peek() >= 0) {
-    EndedLine read = read_ended_line(source, LoneLineFeed::InLine);
-    if (has_lone_line_feed(read)) return false;
-    if (!next_meant() || read.text != meant) return false;
+    const LineEnding ending = read_ended_line_into(source, LoneLineFeed::InLine, read);
+    if (has_lone_line_feed(ending, read)) return false;
+    if (!next_meant() || read != meant) return false;
   }
   return !next_meant();
 }

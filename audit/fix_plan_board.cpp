@@ -21,21 +21,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kReadPiece = 64 * 1024;
+// What a file has grown by since it was opened is read in pieces this large.
+constexpr std::size_t kGrowthPiece = 4 * 1024;
 
 // The whole file; none when it cannot be read.
 std::optional<std::string> read_whole(host::Disk& disk, char letter, const std::string& name) {
   try {
     std::unique_ptr<host::BlockFile> file = disk.open(letter, name, host::Access::Read);
     if (file == nullptr) return std::nullopt;
-    std::string bytes;
-    for (;;) {
-      std::size_t had = bytes.size();
-      bytes.resize(had + kReadPiece);
-      std::size_t got =
-          file->read_at(had, reinterpret_cast<std::uint8_t*>(bytes.data() + had), kReadPiece);
-      bytes.resize(had + got);
+    // As long as the file is when opened, then whatever it has grown by.
+    std::string bytes(static_cast<std::size_t>(file->size()), '\0');
+    std::size_t had = 0;
+    while (had < bytes.size()) {
+      std::size_t got = file->read_at(had, reinterpret_cast<std::uint8_t*>(bytes.data() + had),
+                                      bytes.size() - had);
       if (got == 0) break;
+      had += got;
+    }
+    bytes.resize(had);
+    for (;;) {
+      std::uint8_t piece[kGrowthPiece];
+      std::size_t got = file->read_at(bytes.size(), piece, sizeof piece);
+      if (got == 0) break;
+      bytes.append(reinterpret_cast<const char*>(piece), got);
     }
     file->close();
     return bytes;

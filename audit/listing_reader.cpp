@@ -7,7 +7,11 @@
 namespace dl {
 
 bool has_lone_line_feed(const EndedLine& line) {
-  return line.ending == LineEnding::LineFeed || line.text.find('\n') != TextValue::npos;
+  return has_lone_line_feed(line.ending, line.text);
+}
+
+bool has_lone_line_feed(LineEnding ending, std::string_view text) {
+  return ending == LineEnding::LineFeed || text.find('\n') != std::string_view::npos;
 }
 
 ListingLineEnds read_listing_keys(Channels& channels, int channel, LoneLineFeed lone,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "base/text_value.h"
 #include "services/text_reader.h"
@@ -22,6 +23,7 @@ enum class ListingLineEnds { CarriageReturn, LoneLineFeed };
 
 // Whether a line read shows a lone LF: as its end, or among its characters.
 bool has_lone_line_feed(const EndedLine& line);
+bool has_lone_line_feed(LineEnding ending, std::string_view text);
 
 // Passes over the header line (step 1180; a listing without any data has
 // none), then reads to the end of input and hands every line that names a

@@ -35,18 +35,18 @@ ListingText read_listing_text(std::string bytes, LoneLineFeed lone) {
   listing.lines.reserve(ends);
   // As the audit reads: the header when there are data, then every line up
   // to the end of the data.
+  TextValue read;
   while (source.peek() >= 0) {
     ListingLine line;
     line.start = source.position();
-    EndedLine read = read_ended_line(source, lone);
-    if (has_lone_line_feed(read)) listing.line_ends = ListingLineEnds::LoneLineFeed;
+    line.ending = read_ended_line_into(source, lone, read);
+    if (has_lone_line_feed(line.ending, read)) listing.line_ends = ListingLineEnds::LoneLineFeed;
     line.end = source.position();
-    line.ending = read.ending;
     line.text_end = line.end - length_of(line.ending);
     line.as_bytes =
-        std::string_view(listing.bytes).substr(line.start, line.text_end - line.start) == read.text;
-    if (!line.as_bytes) listing.read_as[listing.lines.size()] = std::move(read.text);
-    listing.lines.push_back(std::move(line));
+        std::string_view(listing.bytes).substr(line.start, line.text_end - line.start) == read;
+    if (!line.as_bytes) listing.read_as[listing.lines.size()] = read;
+    listing.lines.push_back(line);
   }
   return listing;
 }

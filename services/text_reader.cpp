@@ -23,13 +23,14 @@ TextValue read_line(ByteSource& source) {
 }
 
 EndedLine read_ended_line(ByteSource& source, LoneLineFeed lone) {
-  if (source.peek() < 0) raise(kInputPastEnd);
   EndedLine ended;
-  TextValue& line = ended.text;
-  auto finish = [&](LineEnding ending) {
-    ended.ending = ending;
-    return std::move(ended);
-  };
+  ended.ending = read_ended_line_into(source, lone, ended.text);
+  return ended;
+}
+
+LineEnding read_ended_line_into(ByteSource& source, LoneLineFeed lone, TextValue& line) {
+  if (source.peek() < 0) raise(kInputPastEnd);
+  line.clear();
   bool after_line_feeds = false;
   for (;;) {
     // Ordinary characters are appended as they come, a run at a time.
@@ -37,26 +38,26 @@ EndedLine read_ended_line(ByteSource& source, LoneLineFeed lone) {
     if (!run.empty()) {
       line.append(run);
       after_line_feeds = false;
-      if (line.size() == kMaxLine) return finish(LineEnding::Full);
+      if (line.size() == kMaxLine) return LineEnding::Full;
     }
     int byte = source.peek();
-    if (byte < 0) return finish(LineEnding::EndOfData);
+    if (byte < 0) return LineEnding::EndOfData;
     source.take();
     if (byte == '\r' && !after_line_feeds) {
       if (!source.is_device() && source.peek() == '\n') {
         source.take();
-        return finish(LineEnding::CarriageReturnLineFeed);
+        return LineEnding::CarriageReturnLineFeed;
       }
-      return finish(LineEnding::CarriageReturn);
+      return LineEnding::CarriageReturn;
     }
-    if (byte == '\n' && lone == LoneLineFeed::EndsLine) return finish(LineEnding::LineFeed);
+    if (byte == '\n' && lone == LoneLineFeed::EndsLine) return LineEnding::LineFeed;
     if (byte == 0) {
       after_line_feeds = false;
       continue;
     }
     line.push_back(static_cast<char>(byte));
     after_line_feeds = byte == '\n';
-    if (line.size() == kMaxLine) return finish(LineEnding::Full);
+    if (line.size() == kMaxLine) return LineEnding::Full;
   }
 }
 

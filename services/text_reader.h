@@ -92,6 +92,9 @@ struct EndedLine {
 // One line and what ended it. With LoneLineFeed::InLine the line is the one
 // read_line() gives.
 EndedLine read_ended_line(ByteSource& source, LoneLineFeed lone);
+// The same into `line`, whose room serves line after line; what ended it.
+// After a failure `line` holds no line.
+LineEnding read_ended_line_into(ByteSource& source, LoneLineFeed lone, TextValue& line);
 
 // A disk file read from its first byte, in buffered pieces.
 class FileBytes : public ByteSource {
