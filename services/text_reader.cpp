@@ -61,19 +61,20 @@ LineEnding read_ended_line_into(ByteSource& source, LoneLineFeed lone, TextValue
   }
 }
 
-FileBytes::FileBytes(host::BlockFile& file) : file_(file), buffer_(kReadPiece) {}
+FileBytes::FileBytes(host::BlockFile& file)
+    : file_(file), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kReadPiece)) {}
 
 int FileBytes::peek() {
   if (position_ < filled_) return buffer_[position_];
   if (no_more_) return -1;
-  filled_ = file_.read_at(next_offset_, buffer_.data(), buffer_.size());
+  filled_ = file_.read_at(next_offset_, buffer_.get(), kReadPiece);
   next_offset_ += filled_;
   position_ = 0;
   if (filled_ == 0) no_more_ = true;
   // The data end at the first 0x1A: what follows it in the piece is never used.
-  const void* end_mark = std::memchr(buffer_.data(), kEndOfText, filled_);
+  const void* end_mark = std::memchr(buffer_.get(), kEndOfText, filled_);
   if (end_mark != nullptr) {
-    filled_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end_mark) - buffer_.data());
+    filled_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end_mark) - buffer_.get());
     no_more_ = true;
   }
   return filled_ == 0 ? -1 : buffer_[0];
@@ -81,7 +82,7 @@ int FileBytes::peek() {
 
 std::string_view FileBytes::take_ordinary(std::size_t limit) {
   if (position_ == filled_ && peek() < 0) return {};
-  const auto* start = reinterpret_cast<const char*>(buffer_.data() + position_);
+  const auto* start = reinterpret_cast<const char*>(buffer_.get() + position_);
   std::size_t count = std::min(limit, filled_ - position_);
   std::size_t taken = 0;
   while (taken < count && start[taken] != '\r' && start[taken] != '\n' && start[taken] != '\0') {

@@ -35,8 +35,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "base/text_value.h"
 
@@ -107,7 +107,9 @@ class FileBytes : public ByteSource {
 
  private:
   host::BlockFile& file_;
-  std::vector<std::uint8_t> buffer_;
+  // Left as the allocator gives it: only the bytes read are ever looked at,
+  // and a run opens a hundred listings.
+  std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t next_offset_ = 0;
