@@ -1,7 +1,9 @@
 #include "base/dos_name.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "base/ascii.h"
 
@@ -43,6 +45,14 @@ constexpr std::array<unsigned char, 256> folded_characters() {
   return table;
 }
 constexpr std::array<unsigned char, 256> kFoldedCharacters = folded_characters();
+
+// The 8 bytes at `bytes` as a big-endian number, read at once.
+std::uint64_t big_endian_word(const unsigned char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
 
 }  // namespace
 
@@ -122,10 +132,8 @@ FoldedName fold_host_entry(const char* host_name) {
                         : dot >= 1 && dot <= 8 && length - dot >= 2 && length - dot <= 4;
   if (!fits) return {};
   FoldedName name;
-  for (int i = 0; i < 8; ++i) {
-    name.dos_name.high = name.dos_name.high << 8 | bytes[i];
-    name.dos_name.low = name.dos_name.low << 8 | bytes[8 + i];
-  }
+  name.dos_name.high = big_endian_word(bytes);
+  name.dos_name.low = big_endian_word(bytes + 8);
   name.lower_case = lower_case;
   name.length = length;
   return name;
