@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/packed_name.h"
 
 namespace dl {
 
@@ -34,5 +37,17 @@ std::optional<std::string> dos_name_of_host_entry(std::string_view host_name);
 // none.
 constexpr std::size_t kLongestDosName = 12;
 std::size_t fold_host_entry(std::string_view host_name, char (&folded)[kLongestDosName]);
+
+// The same in one look at each byte of a name ended by 0x00, as a directory
+// entry holds it: the DOS name packed, and which bytes of the host name are
+// lower-case letters. No byte past the 13th is read.
+//   "Zed.doc" => "ZED.DOC", bits 10, 9, 7, 6, 5   "DIR01" => "DIR01", none
+//   "." "long name.txt" "a.b.c" => length 0
+struct FoldedName {
+  PackedName dos_name{};
+  std::uint16_t lower_case = 0;  // bit 11 - i for byte i
+  std::size_t length = 0;        // of the name; 0 when it folds to no DOS name
+};
+FoldedName fold_host_entry(const char* host_name);
 
 }  // namespace dl

@@ -1,5 +1,6 @@
 #include "base/packed_name.h"
 
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -20,14 +21,15 @@ PackedName pack(std::string_view name) {
 }
 
 std::string unpack(const PackedName& packed) {
-  char bytes[kLongestDosName];
-  std::size_t length = 0;
-  for (; length < kLongestDosName; ++length) {
-    std::uint64_t word = length < 8 ? packed.high : packed.low;
-    auto byte = static_cast<char>(word >> (8 * (7 - length % 8)) & 0xFF);
-    if (byte == 0) break;
-    bytes[length] = byte;
+  char bytes[16];
+  for (int i = 0; i < 8; ++i) {
+    bytes[i] = static_cast<char>(packed.high >> (8 * (7 - i)) & 0xFF);
+    bytes[8 + i] = static_cast<char>(packed.low >> (8 * (7 - i)) & 0xFF);
   }
+  // No byte of a name is 0x00: the length is where the 0x00 filling starts.
+  const std::size_t length = packed.low != 0
+                                 ? 16 - static_cast<std::size_t>(std::countr_zero(packed.low)) / 8
+                                 : 8 - static_cast<std::size_t>(std::countr_zero(packed.high)) / 8;
   return std::string(bytes, length);
 }
 

@@ -100,7 +100,7 @@ struct HostEntry {
 // A visible file of a drive as one pass over its directory sees it: its DOS
 // name, and which of its bytes are lower-case letters in the host name, which
 // is the DOS name but for those (the host file "Zed.doc" is "ZED.DOC" with
-// bits 10, 9, 6, 5 and 4 set: bit 11 - i for byte i). Of two host names that
+// bits 10, 9, 7, 6 and 5 set: bit 11 - i for byte i). Of two host names that
 // fold to one DOS name, the lower `lower_case` is the lower host name.
 struct SeenFile {
   PackedName dos_name{};

@@ -15,6 +15,7 @@
 #include "base/dos_name.h"
 #include "base/failure.h"
 #include "base/packed_name.h"
+#include "host/disk/directory_records.h"
 #include "host/disk/host_error.h"
 #include "host/disk/listed_directories.h"
 #include "host/system.h"
@@ -54,16 +55,6 @@ bool shown_first(const Regular& a, const Regular& b) {
   bool b_exact = b.host_name == b.dos_name;
   if (a_exact != b_exact) return a_exact;
   return a.host_name < b.host_name;
-}
-
-// Which bytes of `host_name` are lower-case letters, as SeenFile keeps them.
-std::uint16_t lower_case_of(std::string_view host_name) {
-  std::uint16_t bits = 0;
-  for (std::size_t i = 0; i < host_name.size(); ++i) {
-    if (host_name[i] >= 'a' && host_name[i] <= 'z')
-      bits = static_cast<std::uint16_t>(bits | 1u << (11 - i));
-  }
-  return bits;
 }
 
 // shown_first() for files seen by their case: the exact name has no
@@ -127,7 +118,7 @@ int HostDirectory::fd() const { return descriptor_; }
 std::vector<std::string> HostDirectory::visible_names() {
   std::vector<PackedName> packed;
   for_each_visible(
-      [&](std::string_view dos_name, const char*) { packed.push_back(pack(dos_name)); });
+      [&](const FoldedName& folded, const char*) { packed.push_back(folded.dos_name); });
   std::sort(packed.begin(), packed.end());
   packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
   std::vector<std::string> names;
@@ -178,15 +169,14 @@ SeenEntries HostDirectory::seen_entries(HiddenEntries gathered, const ListedEntr
   std::vector<HostEntry>& hidden = seen.hidden;
   const bool gathering = gathered == HiddenEntries::Gathered;
   auto see = [&](const char* host_name, unsigned char type) {
-    std::string_view name = host_name;
-    if (name == "." || name == "..") return;
+    if (is_dot_entry(host_name)) return;
     HiddenReason reason = HiddenReason::NotAnEightThreeName;
     switch (kind_of(host_name, type)) {
       case Kind::Gone: return;
       case Kind::RegularFile: {
-        char folded[kLongestDosName];
-        if (std::size_t length = fold_host_entry(name, folded); length != 0) {
-          files.push_back({pack(std::string_view(folded, length)), lower_case_of(name)});
+        const FoldedName folded = fold_host_entry(host_name);
+        if (folded.length != 0) {
+          files.push_back({folded.dos_name, folded.lower_case});
           return;
         }
         break;
@@ -199,9 +189,8 @@ SeenEntries HostDirectory::seen_entries(HiddenEntries gathered, const ListedEntr
     if (gathering) hidden.push_back({host_name, "", reason, ""});
   };
   if (listed != nullptr) {
-    for (const ListedEntries::Entry& entry : listed->entries) {
-      see(listed->names.data() + entry.name, entry.type);
-    }
+    for_each_record(listed->records.data(), listed->records.size(),
+                    [&](const dirent& entry) { see(entry.d_name, entry.d_type); });
   } else {
     for_each_entry([&](const dirent& entry) { see(entry.d_name, entry.d_type); });
   }
@@ -226,9 +215,10 @@ std::optional<std::string> HostDirectory::find(const std::string& dos_name) {
   if (!is_dos_name(dos_name)) return std::nullopt;
   // Most lookups end here.
   if (is_regular(dos_name.c_str(), DT_UNKNOWN)) return dos_name;
+  const PackedName wanted = pack(dos_name);
   std::optional<std::string> lowest;
-  for_each_visible([&](std::string_view folded, const char* host_name) {
-    if (folded == dos_name && (!lowest || host_name < *lowest)) lowest = host_name;
+  for_each_visible([&](const FoldedName& folded, const char* host_name) {
+    if (folded.dos_name == wanted && (!lowest || host_name < *lowest)) lowest = host_name;
   });
   return lowest;
 }
@@ -291,8 +281,6 @@ bool HostDirectory::is_link(const std::string& host_name) const {
 // directory stream would keep a buffer of 32 KiB for each of them.
 template <typename Visit>
 void HostDirectory::for_each_entry(Visit&& visit) {
-  static_assert(sizeof(dirent) == sizeof(dirent64) &&
-                offsetof(dirent, d_name) == offsetof(dirent64, d_name));
   if (listed_ && ::lseek(descriptor_, 0, SEEK_SET) != 0) raise_host(HostOp::List, errno);
   listed_ = true;
   alignas(dirent64) char buffer[32 * 1024];
@@ -300,24 +288,17 @@ void HostDirectory::for_each_entry(Visit&& visit) {
     const ssize_t got = ::getdents64(descriptor_, buffer, sizeof buffer);
     if (got < 0) raise_host(HostOp::List, errno);
     if (got == 0) return;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent*>(buffer + at);
-      at += entry->d_reclen;
-      visit(*entry);
-    }
+    for_each_record(buffer, static_cast<std::size_t>(got), visit);
   }
 }
 
-// Calls `visit(dos_name, host_name)` for every visible entry, in the
+// Calls `visit(folded, host_name)` for every visible entry, in the
 // directory's own order.
 template <typename Visit>
 void HostDirectory::for_each_visible(Visit&& visit) {
   for_each_entry([&](const dirent& entry) {
-    char folded[kLongestDosName];
-    std::size_t length = fold_host_entry(entry.d_name, folded);
-    if (length != 0 && is_regular(entry.d_name, entry.d_type)) {
-      visit(std::string_view(folded, length), entry.d_name);
-    }
+    const FoldedName folded = fold_host_entry(entry.d_name);
+    if (folded.length != 0 && is_regular(entry.d_name, entry.d_type)) visit(folded, entry.d_name);
   });
 }
 
@@ -327,7 +308,7 @@ bool HostDirectory::trusts(uid_t link_owner) const {
 
 // A trusted symbolic link counts as what it points to; any other link, a
 // dangling or looping one among them, is no file.
-bool HostDirectory::is_regular(const char* host_name, unsigned char type) const {
+bool HostDirectory::looked_up_regular(const char* host_name, unsigned char type) const {
   if (type == DT_REG) return true;
   if (type != DT_LNK && type != DT_UNKNOWN) return false;
   struct stat status {};
@@ -344,9 +325,8 @@ bool HostDirectory::stat_entry(const char* host_name, int flags, struct stat& st
   return false;
 }
 
-HostDirectory::Kind HostDirectory::kind_of(const char* host_name, unsigned char type) const {
+HostDirectory::Kind HostDirectory::looked_up_kind(const char* host_name, unsigned char type) const {
   struct stat status {};
-  // The type is the directory's word where it gives one: no look of its own.
   switch (type) {
     case DT_REG: return Kind::RegularFile;
     case DT_DIR: return Kind::Directory;

@@ -89,10 +89,19 @@ class HostDirectory {
   template <typename Visit>
   void for_each_visible(Visit&& visit);
   bool trusts(uid_t link_owner) const;
-  bool is_regular(const char* host_name, unsigned char type) const;
+  bool is_regular(const char* host_name, unsigned char type) const {
+    return type == DT_REG || looked_up_regular(host_name, type);
+  }
+  bool looked_up_regular(const char* host_name, unsigned char type) const;
   bool stat_entry(const char* host_name, int flags, struct stat& status) const;
-  // RegularFile: `size` is the file's size, links followed.
-  Kind kind_of(const char* host_name, unsigned char type) const;
+  Kind kind_of(const char* host_name, unsigned char type) const {
+    // The type is the directory's word where it gives one: no look of its
+    // own. Most entries are files and directories, told here at no call.
+    if (type == DT_REG) return Kind::RegularFile;
+    if (type == DT_DIR) return Kind::Directory;
+    return looked_up_kind(host_name, type);
+  }
+  Kind looked_up_kind(const char* host_name, unsigned char type) const;
   Kind link_kind(const char* host_name) const;
 
   int descriptor_;

@@ -25,13 +25,11 @@ bool ListedDirectories::begin(char letter, int directory) noexcept {
   return true;
 }
 
-bool ListedDirectories::add(const dirent& entry) noexcept {
+bool ListedDirectories::add(const char* records, std::size_t size) noexcept {
   assert(listing_ != 0);
   ListedEntries& listed = drives_[index_of(listing_)].listed;
   try {
-    listed.entries.push_back({static_cast<std::uint32_t>(listed.names.size()), entry.d_type});
-    listed.names.append(entry.d_name);
-    listed.names.push_back('\0');
+    listed.records.insert(listed.records.end(), records, records + size);
   } catch (const std::bad_alloc&) {
     abandon();
     return false;

@@ -13,13 +13,9 @@
 // the run does after that lists the directory as it is then.
 #pragma once
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "host/disk/directory_stamp.h"
@@ -27,14 +23,10 @@
 
 namespace dl::host {
 
-// The entries of one directory but "." and "..", in its own order.
+// The entries of one directory, "." and ".." among them, in its own order: the
+// records as getdents64() gave them (directory_records.h).
 struct ListedEntries {
-  std::string names;  // each name ended by a 0x00
-  struct Entry {
-    std::uint32_t name = 0;  // the offset of its name in `names`
-    unsigned char type = DT_UNKNOWN;
-  };
-  std::vector<Entry> entries;
+  std::vector<char> records;  // as new allocates: aligned for any record
 };
 
 class ListedDirectories {
@@ -47,9 +39,9 @@ class ListedDirectories {
   // `directory` and not read yet; false when it is not kept (it is kept
   // already, or changed too recently to have a stamp).
   bool begin(char letter, int directory) noexcept;
-  // The next entry of the listing begun; false when memory ran out, and the
-  // listing is abandoned: keeping is only ever a saving.
-  bool add(const dirent& entry) noexcept;
+  // The next `size` bytes of records of the listing begun; false when memory
+  // ran out, and the listing is abandoned: keeping is only ever a saving.
+  bool add(const char* records, std::size_t size) noexcept;
   // Keeps the listing begun, read to its end; abandon() drops it.
   void end() noexcept;
   void abandon() noexcept;

@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string_view>
 
 #include "base/dos_name.h"
+#include "host/disk/directory_records.h"
 #include "host/disk/fat/image_location.h"
 #include "host/disk/listed_directories.h"
+#include "host/system.h"
 
 namespace dl::host {
 namespace {
@@ -89,10 +90,6 @@ bool is_drive_c_alone(const std::string& directory, const DriveMap& drives) {
   return true;
 }
 
-struct CloseDirectory {
-  void operator()(DIR* stream) const { ::closedir(stream); }
-};
-
 // An entry of a drive's directory that the target may be anyway: the
 // document's own earlier file under a name no drive can show, which the
 // document replaces by that name alone.
@@ -108,9 +105,10 @@ struct OwnEntry {
 // given, for the drive's scan.
 bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own,
                  ListedDirectories* listed = nullptr, char letter = 0) {
-  std::unique_ptr<DIR, CloseDirectory> stream(::opendir(directory.c_str()));
-  if (!stream) return false;
-  const int fd = ::dirfd(stream.get());
+  const system::Fd stream(
+      ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  if (!stream.is_open()) return false;
+  const int fd = stream.get();
   struct Keeping {
     ListedDirectories* listed;
     ~Keeping() {
@@ -123,27 +121,32 @@ bool is_entry_of(const std::string& directory, FileId file, const OwnEntry& own,
   // An entry that is no link is on the directory's own device and is told by
   // the inode the directory gives for it; only a link, or an entry the
   // directory says nothing of, needs a look (a board's thousands of files cost
-  // no stat).
+  // no stat, nor a look at their names).
   const bool same_device = ::fstat(fd, &status) == 0 && status.st_dev == file.device;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(stream.get());
-    if (entry == nullptr) break;
-    if (keeping.listed != nullptr && !keeping.listed->add(*entry)) keeping.listed = nullptr;
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (own_directory && name == own.name) continue;
-    const bool plain = entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
-    if (plain && (!same_device || entry->d_ino != file.inode)) continue;
-    if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+  auto is_the_file = [&](const dirent& entry) {
+    const bool plain = entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN;
+    if (plain && (!same_device || entry.d_ino != file.inode)) return false;
+    if (is_dot_entry(entry.d_name)) return false;
+    if (own_directory && entry.d_name == own.name) return false;
+    if (::fstatat(fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (id_of(status) == file) return true;
-    if (S_ISLNK(status.st_mode) && ::fstatat(fd, entry->d_name, &status, 0) == 0 &&
-        S_ISREG(status.st_mode) && id_of(status) == file) {
-      return true;
-    }
+    return S_ISLNK(status.st_mode) && ::fstatat(fd, entry.d_name, &status, 0) == 0 &&
+           S_ISREG(status.st_mode) && id_of(status) == file;
+  };
+  alignas(dirent64) char buffer[32 * 1024];
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    // A listing that failed on the way is not the directory's.
+    if (got < 0) return false;
+    if (got == 0) break;
+    const auto size = static_cast<std::size_t>(got);
+    if (keeping.listed != nullptr && !keeping.listed->add(buffer, size)) keeping.listed = nullptr;
+    bool found = false;
+    for_each_record(buffer, size,
+                    [&](const dirent& entry) { found = found || is_the_file(entry); });
+    if (found) return true;
   }
-  // A listing that failed on the way is not the directory's.
-  if (keeping.listed != nullptr && errno == 0) {
+  if (keeping.listed != nullptr) {
     keeping.listed->end();
     keeping.listed = nullptr;
   }
