@@ -1,6 +1,9 @@
 #include "main/json_text.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "base/cp437.h"
 
@@ -65,7 +68,23 @@ void append_escape(std::string& out, unsigned char byte) {
   }
 }
 
-bool needs_escape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+// How a JSON string holds a byte of text: as it is, as an escape, or, in
+// code page 437 text, as the byte's glyph; for UTF-8 a Glyph byte is itself.
+enum class ByteForm : unsigned char { Itself, Escape, Glyph };
+
+constexpr std::array<ByteForm, 256> kByteForms = [] {
+  std::array<ByteForm, 256> forms{};
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte < 0x20 || byte == '"' || byte == '\\') {
+      forms[byte] = ByteForm::Escape;
+    } else if (byte >= 0x80) {
+      forms[byte] = ByteForm::Glyph;
+    }
+  }
+  return forms;
+}();
+
+ByteForm form_of(char c) { return kByteForms[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -73,49 +92,67 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   std::size_t plain = 0;  // the start of the bytes not yet appended
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!needs_escape(byte)) continue;
-    out.append(text, plain, i - plain);
+    if (form_of(text[i]) != ByteForm::Escape) continue;
+    out.append(text.data() + plain, i - plain);
     plain = i + 1;
-    append_escape(out, byte);
+    append_escape(out, static_cast<unsigned char>(text[i]));
   }
-  out.append(text, plain, text.size() - plain);
+  out.append(text.data() + plain, text.size() - plain);
   out += '"';
 }
 
 JsonObjectText::JsonObjectText(std::string& out) : out_(out) { out_.clear(); }
 
-void JsonObjectText::member(const char* name) {
-  out_ += out_.empty() ? '{' : ',';
-  out_ += '"';
-  out_ += name;
-  out_ += "\":";
+void JsonObjectText::member(std::string_view name) {
+  // ,"name": in one append, as every name the document has fits the piece.
+  char piece[32];
+  const char before = out_.empty() ? '{' : ',';
+  if (name.size() > sizeof piece - 4) {
+    out_ += before;
+    out_ += '"';
+    out_ += name;
+    out_.append("\":", 2);
+    return;
+  }
+  piece[0] = before;
+  piece[1] = '"';
+  std::memcpy(piece + 2, name.data(), name.size());
+  piece[name.size() + 2] = '"';
+  piece[name.size() + 3] = ':';
+  out_.append(piece, name.size() + 4);
 }
 
-void JsonObjectText::text(const char* name, std::string_view utf8) {
+void JsonObjectText::text(std::string_view name, std::string_view utf8) {
   member(name);
   append_json_string(out_, utf8);
 }
 
-void JsonObjectText::board_text(const char* name, std::string_view bytes) {
+void JsonObjectText::board_text(std::string_view name, std::string_view bytes) {
   // cp437_text_as_utf8() and append_json_string() in one pass: a glyph of a
-  // byte from 0x80 up needs no escape.
+  // byte from 0x80 up needs no escape. That text has a byte's glyph from 0x80
+  // to 0xFE, and U+00A0 for 0xFF (base/cp437.h).
   member(name);
   out_ += '"';
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      out_ += cp437_text_as_utf8(std::string_view(&c, 1));
-    } else if (needs_escape(byte)) {
+  std::size_t plain = 0;  // the start of the bytes not yet appended
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const ByteForm form = form_of(bytes[i]);
+    if (form == ByteForm::Itself) continue;
+    out_.append(bytes.data() + plain, i - plain);
+    plain = i + 1;
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (form == ByteForm::Escape) {
       append_escape(out_, byte);
+    } else if (byte == 0xFF) {
+      out_.append("\xc2\xa0", 2);
     } else {
-      out_ += c;
+      out_ += cp437_glyph(byte);
     }
   }
+  out_.append(bytes.data() + plain, bytes.size() - plain);
   out_ += '"';
 }
 
-void JsonObjectText::host_text(const char* name, std::string_view bytes) {
+void JsonObjectText::host_text(std::string_view name, std::string_view bytes) {
   if (is_utf8(bytes)) {
     text(name, bytes);
   } else {
@@ -123,14 +160,16 @@ void JsonObjectText::host_text(const char* name, std::string_view bytes) {
   }
 }
 
-void JsonObjectText::number(const char* name, long long value) {
+void JsonObjectText::number(std::string_view name, long long value) {
   member(name);
-  out_ += std::to_string(value);
+  char digits[24];  // the longest is the 20 of -9223372036854775808
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out_.append(digits, static_cast<std::size_t>(end.ptr - digits));
 }
 
-void JsonObjectText::null(const char* name) { value(name, "null"); }
+void JsonObjectText::null(std::string_view name) { value(name, "null"); }
 
-void JsonObjectText::value(const char* name, std::string_view json) {
+void JsonObjectText::value(std::string_view name, std::string_view json) {
   member(name);
   out_ += json;
 }

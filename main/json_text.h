@@ -30,20 +30,20 @@ void append_json_string(std::string& out, std::string_view text);
 class JsonObjectText {
  public:
   explicit JsonObjectText(std::string& out);
-  void text(const char* name, std::string_view utf8);
+  void text(std::string_view name, std::string_view utf8);
   // Code page 437 text, as UTF-8.
-  void board_text(const char* name, std::string_view bytes);
+  void board_text(std::string_view name, std::string_view bytes);
   // Host text: UTF-8 when it is, else code page 437.
-  void host_text(const char* name, std::string_view bytes);
-  void number(const char* name, long long value);
-  void null(const char* name);
+  void host_text(std::string_view name, std::string_view bytes);
+  void number(std::string_view name, long long value);
+  void null(std::string_view name);
   // `json` is a value as the library dumps it.
-  void value(const char* name, std::string_view json);
+  void value(std::string_view name, std::string_view json);
   // Closes the object; nothing may be added after.
   void close();
 
  private:
-  void member(const char* name);
+  void member(std::string_view name);
 
   std::string& out_;
 };
