@@ -1,6 +1,7 @@
 #include "main/json_text.h"
 
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -50,21 +51,21 @@ bool is_utf8(std::string_view bytes) {
 
 namespace {
 
-// The escape of an ASCII byte that a JSON string may not hold as it is.
-void append_escape(std::string& out, unsigned char byte) {
+// The escape of an ASCII byte that a JSON string may not hold as it is, in
+// `room` where it is not a constant.
+std::string_view escape_of(unsigned char byte, std::array<char, 6>& room) {
   static const char digits[] = "0123456789abcdef";
   switch (byte) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case 0x08: out += "\\b"; break;
-    case 0x09: out += "\\t"; break;
-    case 0x0A: out += "\\n"; break;
-    case 0x0C: out += "\\f"; break;
-    case 0x0D: out += "\\r"; break;
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case 0x08: return "\\b";
+    case 0x09: return "\\t";
+    case 0x0A: return "\\n";
+    case 0x0C: return "\\f";
+    case 0x0D: return "\\r";
     default:
-      out += "\\u00";
-      out += digits[byte >> 4];
-      out += digits[byte & 0x0F];
+      room = {'\\', 'u', '0', '0', digits[byte >> 4], digits[byte & 0x0F]};
+      return std::string_view(room.data(), room.size());
   }
 }
 
@@ -91,11 +92,12 @@ ByteForm form_of(char c) { return kByteForms[static_cast<unsigned char>(c)]; }
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   std::size_t plain = 0;  // the start of the bytes not yet appended
+  std::array<char, 6> room;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (form_of(text[i]) != ByteForm::Escape) continue;
     out.append(text.data() + plain, i - plain);
     plain = i + 1;
-    append_escape(out, static_cast<unsigned char>(text[i]));
+    out += escape_of(static_cast<unsigned char>(text[i]), room);
   }
   out.append(text.data() + plain, text.size() - plain);
   out += '"';
@@ -103,28 +105,58 @@ void append_json_string(std::string& out, std::string_view text) {
 
 JsonObjectText::JsonObjectText(std::string& out) : out_(out) { out_.clear(); }
 
-void JsonObjectText::member(std::string_view name) {
-  // ,"name": in one append, as every name the document has fits the piece.
-  char piece[32];
-  const char before = out_.empty() ? '{' : ',';
-  if (name.size() > sizeof piece - 4) {
-    out_ += before;
-    out_ += '"';
-    out_ += name;
-    out_.append("\":", 2);
-    return;
+void JsonObjectText::put(char byte) {
+  if (piece_length_ == piece_.size()) flush();
+  piece_[piece_length_++] = byte;
+}
+
+void JsonObjectText::put(std::string_view bytes) {
+  if (bytes.size() > piece_.size() - piece_length_) {
+    flush();
+    if (bytes.size() > piece_.size()) {
+      out_ += bytes;
+      return;
+    }
   }
-  piece[0] = before;
-  piece[1] = '"';
-  std::memcpy(piece + 2, name.data(), name.size());
-  piece[name.size() + 2] = '"';
-  piece[name.size() + 3] = ':';
-  out_.append(piece, name.size() + 4);
+  if (bytes.empty()) return;  // memcpy() takes no null pointer, even for no bytes
+  std::memcpy(piece_.data() + piece_length_, bytes.data(), bytes.size());
+  piece_length_ += bytes.size();
+}
+
+void JsonObjectText::flush() {
+  out_.append(piece_.data(), piece_length_);
+  piece_length_ = 0;
+}
+
+void JsonObjectText::member(std::string_view name) {
+  // ,"name": with one check of the room, as it comes before every value.
+  const std::size_t length = name.size() + 4;
+  assert(length <= piece_.size());  // a name is a short constant
+  if (length > piece_.size() - piece_length_) flush();
+  char* at = piece_.data() + piece_length_;
+  at[0] = empty_ ? '{' : ',';
+  at[1] = '"';
+  std::memcpy(at + 2, name.data(), name.size());
+  at[length - 2] = '"';
+  at[length - 1] = ':';
+  piece_length_ += length;
+  empty_ = false;
 }
 
 void JsonObjectText::text(std::string_view name, std::string_view utf8) {
+  // append_json_string() into the piece.
   member(name);
-  append_json_string(out_, utf8);
+  put('"');
+  std::size_t plain = 0;  // the start of the bytes not yet put
+  std::array<char, 6> room;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (form_of(utf8[i]) != ByteForm::Escape) continue;
+    put(utf8.substr(plain, i - plain));
+    plain = i + 1;
+    put(escape_of(static_cast<unsigned char>(utf8[i]), room));
+  }
+  put(utf8.substr(plain));
+  put('"');
 }
 
 void JsonObjectText::board_text(std::string_view name, std::string_view bytes) {
@@ -132,24 +164,25 @@ void JsonObjectText::board_text(std::string_view name, std::string_view bytes) {
   // byte from 0x80 up needs no escape. That text has a byte's glyph from 0x80
   // to 0xFE, and U+00A0 for 0xFF (base/cp437.h).
   member(name);
-  out_ += '"';
-  std::size_t plain = 0;  // the start of the bytes not yet appended
+  put('"');
+  std::size_t plain = 0;  // the start of the bytes not yet put
+  std::array<char, 6> room;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const ByteForm form = form_of(bytes[i]);
     if (form == ByteForm::Itself) continue;
-    out_.append(bytes.data() + plain, i - plain);
+    put(bytes.substr(plain, i - plain));
     plain = i + 1;
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (form == ByteForm::Escape) {
-      append_escape(out_, byte);
+      put(escape_of(byte, room));
     } else if (byte == 0xFF) {
-      out_.append("\xc2\xa0", 2);
+      put("\xc2\xa0");
     } else {
-      out_ += cp437_glyph(byte);
+      put(cp437_glyph(byte));
     }
   }
-  out_.append(bytes.data() + plain, bytes.size() - plain);
-  out_ += '"';
+  put(bytes.substr(plain));
+  put('"');
 }
 
 void JsonObjectText::host_text(std::string_view name, std::string_view bytes) {
@@ -164,16 +197,20 @@ void JsonObjectText::number(std::string_view name, long long value) {
   member(name);
   char digits[24];  // the longest is the 20 of -9223372036854775808
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-  out_.append(digits, static_cast<std::size_t>(end.ptr - digits));
+  put(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
 }
 
 void JsonObjectText::null(std::string_view name) { value(name, "null"); }
 
 void JsonObjectText::value(std::string_view name, std::string_view json) {
   member(name);
-  out_ += json;
+  put(json);
 }
 
-void JsonObjectText::close() { out_ += out_.empty() ? "{}" : "}"; }
+void JsonObjectText::close() {
+  if (empty_) put('{');
+  put('}');
+  flush();
+}
 
 }  // namespace dl

@@ -8,6 +8,8 @@
 //   "a\"b"                          => "a\"b" with its quotes: "\"a\\\"b\""
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,7 +28,8 @@ void append_json_string(std::string& out, std::string_view text);
 // An object written member by member into `out`, which it empties first, as
 // the library dumps an ordered object with the same members in the same
 // order: {"kind":"not_visible","line":3,"same_as":null}. A member's name is
-// plain ASCII that needs no escape.
+// plain ASCII that needs no escape. The object is whole in `out` once closed;
+// before, `out` may hold a part of it.
 class JsonObjectText {
  public:
   explicit JsonObjectText(std::string& out);
@@ -44,8 +47,17 @@ class JsonObjectText {
 
  private:
   void member(std::string_view name);
+  void put(char byte);
+  void put(std::string_view bytes);
+  // Appends the piece to `out_` and empties it.
+  void flush();
 
   std::string& out_;
+  bool empty_ = true;  // no member yet
+  // The object's bytes not yet in `out_`, gathered here because an append to
+  // a string costs more than the few bytes of most parts of an element.
+  std::array<char, 256> piece_;
+  std::size_t piece_length_ = 0;
 };
 
 }  // namespace dl
