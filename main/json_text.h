@@ -27,9 +27,9 @@ void append_json_string(std::string& out, std::string_view text);
 
 // An object written member by member into `out`, which it empties first, as
 // the library dumps an ordered object with the same members in the same
-// order: {"kind":"not_visible","line":3,"same_as":null}. A member's name is
-// plain ASCII that needs no escape. The object is whole in `out` once closed;
-// before, `out` may hold a part of it.
+// order: {"kind":"not_visible","line":3,"same_as":null}. A member's name is a
+// short constant of plain ASCII that needs no escape. The object is whole in
+// `out` once closed; before, `out` may hold a part of it.
 class JsonObjectText {
  public:
   explicit JsonObjectText(std::string& out);
