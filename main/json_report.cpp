@@ -78,7 +78,7 @@ Json description_element(const std::optional<ArchiveDescription>& description) {
   return element;
 }
 
-const char* kind_name(FindingKind kind) {
+std::string_view kind_name(FindingKind kind) {
   switch (kind) {
     case FindingKind::NotFoundOnDisk: return "not_found_on_disk";
     case FindingKind::DuplicatedInDir: return "duplicated_in_dir";
@@ -308,8 +308,8 @@ void JsonReport::area_finding_coming(const Finding& finding, const TextValue& li
   coming_finding_ = dump(std::move(element));
 }
 
-void JsonReport::host_name_of(JsonObjectText& element, const char* name, const TextValue& drive,
-                              const TextValue& key) {
+void JsonReport::host_name_of(JsonObjectText& element, std::string_view name,
+                              const TextValue& drive, const TextValue& key) {
   if (scanned_ == nullptr || drive.empty()) {
     element.null(name);
     return;

@@ -133,7 +133,7 @@ class JsonReport : public RunListener {
   void area_finding_coming(const Finding& finding, const TextValue& line);
   // Adds the host name of a catalogued file as the scan saw it, as member
   // `name` of `element`; null when it saw none.
-  void host_name_of(JsonObjectText& element, const char* name, const TextValue& drive,
+  void host_name_of(JsonObjectText& element, std::string_view name, const TextValue& drive,
                     const TextValue& key);
 
   std::unique_ptr<host::ReplacingFile> file_;

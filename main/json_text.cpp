@@ -1,6 +1,10 @@
 #include "main/json_text.h"
 
+#include <array>
+#include <cassert>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "base/cp437.h"
 
@@ -47,75 +51,141 @@ bool is_utf8(std::string_view bytes) {
 
 namespace {
 
-// The escape of an ASCII byte that a JSON string may not hold as it is.
-void append_escape(std::string& out, unsigned char byte) {
+// The escape of an ASCII byte that a JSON string may not hold as it is, in
+// `room` where it is not a constant.
+std::string_view escape_of(unsigned char byte, std::array<char, 6>& room) {
   static const char digits[] = "0123456789abcdef";
   switch (byte) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case 0x08: out += "\\b"; break;
-    case 0x09: out += "\\t"; break;
-    case 0x0A: out += "\\n"; break;
-    case 0x0C: out += "\\f"; break;
-    case 0x0D: out += "\\r"; break;
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case 0x08: return "\\b";
+    case 0x09: return "\\t";
+    case 0x0A: return "\\n";
+    case 0x0C: return "\\f";
+    case 0x0D: return "\\r";
     default:
-      out += "\\u00";
-      out += digits[byte >> 4];
-      out += digits[byte & 0x0F];
+      room = {'\\', 'u', '0', '0', digits[byte >> 4], digits[byte & 0x0F]};
+      return std::string_view(room.data(), room.size());
   }
 }
 
-bool needs_escape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+// How a JSON string holds a byte of text: as it is, as an escape, or, in
+// code page 437 text, as the byte's glyph; for UTF-8 a Glyph byte is itself.
+enum class ByteForm : unsigned char { Itself, Escape, Glyph };
+
+constexpr std::array<ByteForm, 256> kByteForms = [] {
+  std::array<ByteForm, 256> forms{};
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte < 0x20 || byte == '"' || byte == '\\') {
+      forms[byte] = ByteForm::Escape;
+    } else if (byte >= 0x80) {
+      forms[byte] = ByteForm::Glyph;
+    }
+  }
+  return forms;
+}();
+
+ByteForm form_of(char c) { return kByteForms[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   std::size_t plain = 0;  // the start of the bytes not yet appended
+  std::array<char, 6> room;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!needs_escape(byte)) continue;
-    out.append(text, plain, i - plain);
+    if (form_of(text[i]) != ByteForm::Escape) continue;
+    out.append(text.data() + plain, i - plain);
     plain = i + 1;
-    append_escape(out, byte);
+    out += escape_of(static_cast<unsigned char>(text[i]), room);
   }
-  out.append(text, plain, text.size() - plain);
+  out.append(text.data() + plain, text.size() - plain);
   out += '"';
 }
 
 JsonObjectText::JsonObjectText(std::string& out) : out_(out) { out_.clear(); }
 
-void JsonObjectText::member(const char* name) {
-  out_ += out_.empty() ? '{' : ',';
-  out_ += '"';
-  out_ += name;
-  out_ += "\":";
+void JsonObjectText::put(char byte) {
+  if (piece_length_ == piece_.size()) flush();
+  piece_[piece_length_++] = byte;
 }
 
-void JsonObjectText::text(const char* name, std::string_view utf8) {
-  member(name);
-  append_json_string(out_, utf8);
-}
-
-void JsonObjectText::board_text(const char* name, std::string_view bytes) {
-  // cp437_text_as_utf8() and append_json_string() in one pass: a glyph of a
-  // byte from 0x80 up needs no escape.
-  member(name);
-  out_ += '"';
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      out_ += cp437_text_as_utf8(std::string_view(&c, 1));
-    } else if (needs_escape(byte)) {
-      append_escape(out_, byte);
-    } else {
-      out_ += c;
+void JsonObjectText::put(std::string_view bytes) {
+  if (bytes.size() > piece_.size() - piece_length_) {
+    flush();
+    if (bytes.size() > piece_.size()) {
+      out_ += bytes;
+      return;
     }
   }
-  out_ += '"';
+  if (bytes.empty()) return;  // memcpy() takes no null pointer, even for no bytes
+  std::memcpy(piece_.data() + piece_length_, bytes.data(), bytes.size());
+  piece_length_ += bytes.size();
 }
 
-void JsonObjectText::host_text(const char* name, std::string_view bytes) {
+void JsonObjectText::flush() {
+  out_.append(piece_.data(), piece_length_);
+  piece_length_ = 0;
+}
+
+void JsonObjectText::member(std::string_view name) {
+  // ,"name": with one check of the room, as it comes before every value.
+  const std::size_t length = name.size() + 4;
+  assert(length <= piece_.size());  // a name is a short constant
+  if (length > piece_.size() - piece_length_) flush();
+  char* at = piece_.data() + piece_length_;
+  at[0] = empty_ ? '{' : ',';
+  at[1] = '"';
+  std::memcpy(at + 2, name.data(), name.size());
+  at[length - 2] = '"';
+  at[length - 1] = ':';
+  piece_length_ += length;
+  empty_ = false;
+}
+
+void JsonObjectText::text(std::string_view name, std::string_view utf8) {
+  // append_json_string() into the piece.
+  member(name);
+  put('"');
+  std::size_t plain = 0;  // the start of the bytes not yet put
+  std::array<char, 6> room;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (form_of(utf8[i]) != ByteForm::Escape) continue;
+    put(utf8.substr(plain, i - plain));
+    plain = i + 1;
+    put(escape_of(static_cast<unsigned char>(utf8[i]), room));
+  }
+  put(utf8.substr(plain));
+  put('"');
+}
+
+void JsonObjectText::board_text(std::string_view name, std::string_view bytes) {
+  // cp437_text_as_utf8() and append_json_string() in one pass: a glyph of a
+  // byte from 0x80 up needs no escape. That text has a byte's glyph from 0x80
+  // to 0xFE, and U+00A0 for 0xFF (base/cp437.h).
+  member(name);
+  put('"');
+  std::size_t plain = 0;  // the start of the bytes not yet put
+  std::array<char, 6> room;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const ByteForm form = form_of(bytes[i]);
+    if (form == ByteForm::Itself) continue;
+    put(bytes.substr(plain, i - plain));
+    plain = i + 1;
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (form == ByteForm::Escape) {
+      put(escape_of(byte, room));
+    } else if (byte == 0xFF) {
+      put("\xc2\xa0");
+    } else {
+      put(cp437_glyph(byte));
+    }
+  }
+  put(bytes.substr(plain));
+  put('"');
+}
+
+void JsonObjectText::host_text(std::string_view name, std::string_view bytes) {
   if (is_utf8(bytes)) {
     text(name, bytes);
   } else {
@@ -123,18 +193,24 @@ void JsonObjectText::host_text(const char* name, std::string_view bytes) {
   }
 }
 
-void JsonObjectText::number(const char* name, long long value) {
+void JsonObjectText::number(std::string_view name, long long value) {
   member(name);
-  out_ += std::to_string(value);
+  char digits[24];  // the longest is the 20 of -9223372036854775808
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  put(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
 }
 
-void JsonObjectText::null(const char* name) { value(name, "null"); }
+void JsonObjectText::null(std::string_view name) { value(name, "null"); }
 
-void JsonObjectText::value(const char* name, std::string_view json) {
+void JsonObjectText::value(std::string_view name, std::string_view json) {
   member(name);
-  out_ += json;
+  put(json);
 }
 
-void JsonObjectText::close() { out_ += out_.empty() ? "{}" : "}"; }
+void JsonObjectText::close() {
+  if (empty_) put('{');
+  put('}');
+  flush();
+}
 
 }  // namespace dl

@@ -8,6 +8,8 @@
 //   "a\"b"                          => "a\"b" with its quotes: "\"a\\\"b\""
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,27 +27,37 @@ void append_json_string(std::string& out, std::string_view text);
 
 // An object written member by member into `out`, which it empties first, as
 // the library dumps an ordered object with the same members in the same
-// order: {"kind":"not_visible","line":3,"same_as":null}. A member's name is
-// plain ASCII that needs no escape.
+// order: {"kind":"not_visible","line":3,"same_as":null}. A member's name is a
+// short constant of plain ASCII that needs no escape. The object is whole in
+// `out` once closed; before, `out` may hold a part of it.
 class JsonObjectText {
  public:
   explicit JsonObjectText(std::string& out);
-  void text(const char* name, std::string_view utf8);
+  void text(std::string_view name, std::string_view utf8);
   // Code page 437 text, as UTF-8.
-  void board_text(const char* name, std::string_view bytes);
+  void board_text(std::string_view name, std::string_view bytes);
   // Host text: UTF-8 when it is, else code page 437.
-  void host_text(const char* name, std::string_view bytes);
-  void number(const char* name, long long value);
-  void null(const char* name);
+  void host_text(std::string_view name, std::string_view bytes);
+  void number(std::string_view name, long long value);
+  void null(std::string_view name);
   // `json` is a value as the library dumps it.
-  void value(const char* name, std::string_view json);
+  void value(std::string_view name, std::string_view json);
   // Closes the object; nothing may be added after.
   void close();
 
  private:
-  void member(const char* name);
+  void member(std::string_view name);
+  void put(char byte);
+  void put(std::string_view bytes);
+  // Appends the piece to `out_` and empties it.
+  void flush();
 
   std::string& out_;
+  bool empty_ = true;  // no member yet
+  // The object's bytes not yet in `out_`, gathered here because an append to
+  // a string costs more than the few bytes of most parts of an element.
+  std::array<char, 256> piece_;
+  std::size_t piece_length_ = 0;
 };
 
 }  // namespace dl

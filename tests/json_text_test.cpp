@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -93,24 +94,36 @@ TEST(JsonText, StringsAreWrittenAsTheLibraryWritesThem) {
 TEST(JsonText, ObjectsAreWrittenAsTheLibraryWritesThem) {
   std::string every_byte;
   for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  std::string ascii;  // every byte that is the same in both code pages
+  for (int byte = 0; byte < 0x80; ++byte) ascii += static_cast<char>(byte);
+  // Runs longer than the element is written a piece at a time in.
+  const std::string long_run(700, 'x');
   std::string out = "left from before";
   JsonObjectText element(out);
   element.text("kind", "not_visible");
+  element.text("escaped", ascii + "caf\xc3\xa9");
   element.board_text("key", "CAF\x82     ZIP");
   element.board_text("text", every_byte);
+  element.text("long_text", long_run);
+  element.board_text("long_board_text", long_run + every_byte + long_run);
   element.host_text("host_name", "caf\xc3\xa9.zip");
   element.host_text("old_name", "caf\x82.zip");
   element.number("line", -3);
+  element.number("least", std::numeric_limits<long long>::min());
   element.null("same_as");
   element.value("description", "{\"cut\":false}");
   element.close();
   Json expected = Json::object();
   expected["kind"] = "not_visible";
+  expected["escaped"] = ascii + "caf\xc3\xa9";
   expected["key"] = cp437_text_as_utf8("CAF\x82     ZIP");
   expected["text"] = cp437_text_as_utf8(every_byte);
+  expected["long_text"] = long_run;
+  expected["long_board_text"] = cp437_text_as_utf8(long_run + every_byte + long_run);
   expected["host_name"] = "caf\xc3\xa9.zip";
   expected["old_name"] = cp437_text_as_utf8("caf\x82.zip");
   expected["line"] = -3;
+  expected["least"] = std::numeric_limits<long long>::min();
   expected["same_as"] = nullptr;
   Json description = Json::object();
   description["cut"] = false;
