@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "host/disk/disk.h"
+#include "host/disk/file_mapping.h"
 
 namespace dl {
 namespace {
@@ -20,6 +21,7 @@ constexpr std::uint8_t kNoBytes[1] = {0};
 
 RecordFile::RecordFile(host::BlockFile& file, int record_length)
     : file_(file),
+      mapping_(file.mapping()),
       buffer_(static_cast<std::size_t>(record_length), '\0'),
       scratch_(static_cast<std::size_t>(record_length) + kBlockSize) {
   assert(record_length >= 1 && record_length <= kMaxRecordLength);
@@ -70,6 +72,9 @@ void RecordFile::read_record(int record) {
   const std::uint64_t offset = offset_of(record);
   const std::size_t length = buffer_.size();
   auto* bytes = reinterpret_cast<std::uint8_t*>(buffer_.data());
+  // A record wholly before the file's end is all the file's, held blocks or
+  // not.
+  if (mapping_ != nullptr && mapping_->read(offset, bytes, length)) return;
   std::size_t got = 0;
   if (held_.empty()) {
     got = file_.read_at(offset, bytes, length);
@@ -96,6 +101,10 @@ void RecordFile::write_record(int record) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
   const std::uint64_t end = offset + length;
   const std::uint64_t block_end = (end + kBlockSize - 1) / kBlockSize * kBlockSize;
+  if (mapping_ != nullptr && block_end <= mapping_->length() &&
+      mapping_->write(offset, bytes, length)) {
+    return;
+  }
   const std::uint64_t file_end = file_.size();
   if (block_end <= file_end) {
     file_.write_at(offset, bytes, length);
@@ -109,7 +118,7 @@ void RecordFile::write_record(int record) {
     }
   }
   write_directly(offset);
-  if (signal_end_set_) set_signal_end();
+  if (signal_end_set_) set_signal_end(file_.size());
 }
 
 void RecordFile::finish() {
@@ -133,7 +142,7 @@ bool RecordFile::hold(std::uint64_t offset, std::uint64_t block_end, std::uint64
   if (inside < length) {
     std::memcpy(held_.data() + (offset + inside - file_end), bytes + inside, length - inside);
   }
-  set_signal_end();
+  set_signal_end(file_end);
   return true;
 }
 
@@ -170,13 +179,20 @@ void RecordFile::write_held() {
     }
   }
   held_.clear();
-  set_signal_end();
+  set_signal_end(file_.size());
 }
 
-void RecordFile::set_signal_end() {
-  file_.set_signal_end(file_.size(), held_.empty() ? kNoBytes : held_.data(), held_.size(),
-                       kNoBytes, 0);
+void RecordFile::set_signal_end(std::uint64_t file_end) {
+  const std::uint8_t* held = held_.empty() ? kNoBytes : held_.data();
+  if (signal_end_set_ && file_end == signal_offset_ && held == signal_held_ &&
+      held_.size() == signal_held_count_) {
+    return;
+  }
+  file_.set_signal_end(file_end, held, held_.size(), kNoBytes, 0);
   signal_end_set_ = true;
+  signal_offset_ = file_end;
+  signal_held_ = held;
+  signal_held_count_ = held_.size();
 }
 
 std::uint64_t RecordFile::offset_of(int record) const {

@@ -38,7 +38,8 @@ namespace dl {
 
 namespace host {
 class BlockFile;
-}
+class FileMapping;
+}  // namespace host
 
 class RecordFile {
  public:
@@ -89,9 +90,13 @@ class RecordFile {
   bool hold(std::uint64_t offset, std::uint64_t block_end, std::uint64_t file_end);
   void write_directly(std::uint64_t offset);
   void write_held();
-  void set_signal_end();
+  // The file is to end at `file_end` with the blocks held.
+  void set_signal_end(std::uint64_t file_end);
 
   host::BlockFile& file_;
+  // Where the file is mapped, records are copied in and out of it there; a
+  // copy that it refuses goes through file_ (file_mapping.h).
+  host::FileMapping* mapping_;
   std::string buffer_;
   std::vector<std::uint8_t> scratch_;  // a record and the rest of its last block
   std::vector<Field> fields_;
@@ -99,6 +104,11 @@ class RecordFile {
   // The blocks after the file's end, as the file is to have them.
   std::vector<std::uint8_t> held_;
   bool signal_end_set_ = false;
+  // The end last given to the file, which a record added to a block already
+  // held leaves as it is.
+  std::uint64_t signal_offset_ = 0;
+  const std::uint8_t* signal_held_ = nullptr;
+  std::size_t signal_held_count_ = 0;
 };
 
 }  // namespace dl

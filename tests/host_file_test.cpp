@@ -111,6 +111,55 @@ TEST_F(HostFileTest, TellsTheDayOfItsLastChangeInLocalTime) {
   ::tzset();
 }
 
+// The work file's records are copied in and out of its mapping by the record
+// file itself, past the drive's file: what they show is still the file's at
+// that moment, and a file cut short under them reads as its end.
+TEST_F(HostFileTest, WorkFileRecordsAreTheFilesBytesThroughTheMapping) {
+  DriveMap drives;
+  drives.set('C', dir_.path());
+  DriveTable disk(drives, 'C');
+  Channels channels(disk, false, nullptr);
+  channels.open(2, ChannelMode::Records, "BBS.TMP", 13);
+  channels.declare_fields(2, {12, 1});
+  channels.hold_appended_records(2);
+  for (int record = 1; record <= 700; ++record) {
+    channels.assign_field(2, 0, "KEY" + std::to_string(record));
+    channels.assign_field(2, 1, "D");
+    channels.write_record(2, record);
+  }
+  channels.write_held_records(2);
+  auto record_at = [&](int record) {
+    channels.read_record(2, record);
+    return std::string(channels.field_bytes(2, 0)) + std::string(channels.field_bytes(2, 1));
+  };
+  EXPECT_EQ(record_at(5), "KEY5        D");
+  // 9,100 bytes of records in 9,216 of the file; record 709 is its last 12
+  // bytes and one held past its end.
+  for (int record = 701; record <= 720; ++record) {
+    channels.assign_field(2, 0, "HELD" + std::to_string(record));
+    channels.write_record(2, record);
+  }
+  EXPECT_EQ(record_at(709), "HELD709     D");
+  EXPECT_EQ(record_at(720), "HELD720     D");
+  channels.write_held_records(2);
+  channels.assign_field(2, 1, "D");
+  channels.assign_field(2, 0, "REWRITTEN");
+  channels.write_record(2, 6);
+  EXPECT_EQ(read_host_file(dir_ / "BBS.TMP").substr(5 * 13, 13), "REWRITTEN   D");
+
+  int other = ::open((dir_ / "BBS.TMP").c_str(), O_WRONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::pwrite(other, "OTHER WRITER", 12, 4 * 13), 12);
+  EXPECT_EQ(record_at(5), "OTHER WRITERD");
+  // Cut inside record 8, well before the pages of records 400 and on.
+  ASSERT_EQ(::ftruncate(other, 100), 0);
+  ::close(other);
+  EXPECT_EQ(record_at(400), std::string(13, '\0'));
+  EXPECT_EQ(record_at(8), std::string("KEY8     ") + std::string(4, '\0'));
+  EXPECT_EQ(record_at(5), "OTHER WRITERD");
+  channels.close(2);
+}
+
 // Faults of a real file system, in a private mount namespace.
 
 TEST(HostFileFaults, DiskFullWhileWritingATextFile) {

@@ -119,8 +119,21 @@ TEST(RecordFile, HeldAppendsAreWrittenTogether) {
       RecordFile records(file, 13);
       records.declare_fields({13});
       records.set_appends(RecordFile::Appends::Held);
-      for (int n = 1; n <= c.count; ++n) put(records, n, record_text(n));
-      for (int n : c.rewrites) put(records, n, record_text(-n));
+      // The same records written at once, beside: a signal after any store
+      // leaves the file as they have it.
+      FileOnDisk at_once;
+      at_once.bytes = c.start;
+      RecordFile written(at_once, 13);
+      written.declare_fields({13});
+      auto store = [&](int n, const std::string& text) {
+        put(records, n, text);
+        put(written, n, text);
+        if (c.count <= 5042 || n % 97 == 0) {
+          ASSERT_EQ(file.ended_by_signal(), at_once.bytes) << n;
+        }
+      };
+      for (int n = 1; n <= c.count; ++n) store(n, record_text(n));
+      for (int n : c.rewrites) store(n, record_text(-n));
       const std::string expected = written_one_by_one(c.start, c.count, c.rewrites);
       EXPECT_EQ(file.ended_by_signal(), expected);
       for (int n = 1; n <= c.count; n += 97) {

@@ -18,6 +18,7 @@
 namespace dl::host {
 
 class DriveFiles;
+class FileMapping;
 
 // A day of the calendar: the day a file was last changed, as a directory
 // listing shows it.
@@ -67,6 +68,10 @@ class BlockFile {
     (void)count;
     return false;
   }
+  // The part of the file mapped into memory, for copies that make no call
+  // through the file (file_mapping.h); null when the file is not mapped. It
+  // lasts as long as the file.
+  virtual FileMapping* mapping() { return nullptr; }
   // Releases the file; raises what the host reports then (as a write would).
   // Nothing may be called after it, whether it raised or not.
   virtual void close() = 0;

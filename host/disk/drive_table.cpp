@@ -36,6 +36,8 @@ class FileOfDrive final : public BlockFile {
   bool make_room(std::uint64_t offset, std::size_t count) override {
     return file_->make_room(offset, count);
   }
+  // Copies through the mapping raise nothing, so none needs the drive.
+  FileMapping* mapping() override { return file_->mapping(); }
   void close() override {
     on_drive(letter_, [&] { file_->close(); });
   }

@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "host/disk/guarded_copy.h"
 #include "host/disk/host_error.h"
 
 namespace dl::host {
@@ -40,19 +39,17 @@ HostFile::~HostFile() {
 
 std::size_t HostFile::read_at(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
   assert(descriptor_.is_open());
-  if (offset + count <= size_ && mapped_ != nullptr) {
-    if (guarded_copy(bytes, mapped_ + offset, count)) return count;
-    unmap();  // pread tells what went wrong, or reads what is there
-  }
+  if (mapping_.read(offset, bytes, count)) return count;
+  // pread tells what went wrong, or reads what is there; so too after a copy
+  // that failed under the mapping in a caller's hands.
+  if (mapping_.failed()) unmap();
   return pread_at(offset, bytes, count);
 }
 
 void HostFile::write_at(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
   assert(descriptor_.is_open());
-  if (offset + count <= size_ && mapped_ != nullptr) {
-    if (guarded_copy(mapped_ + offset, bytes, count)) return;
-    unmap();  // pwrite tells what went wrong: no room, a medium fault
-  }
+  if (mapping_.write(offset, bytes, count)) return;
+  if (mapping_.failed()) unmap();  // pwrite tells what went wrong: no room, a medium fault
   pwrite_at(offset, bytes, count);
 }
 
@@ -103,6 +100,7 @@ void HostFile::pwrite_at(std::uint64_t offset, const std::uint8_t* bytes, std::s
   if (offset + count > size_) {
     size_ = offset + count;
     if (mapped_ != nullptr && size_ > reserved_) reserve(std::max(2 * reserved_, size_));
+    if (mapped_ != nullptr) mapping_.show(mapped_, size_);
   }
 }
 
@@ -132,6 +130,7 @@ void HostFile::reserve(std::uint64_t length) {
   }
   mapped_ = static_cast<std::uint8_t*>(address);
   reserved_ = length;
+  mapping_.show(mapped_, size_);
 }
 
 void HostFile::give_back_room() {
@@ -147,6 +146,8 @@ void HostFile::unmap() {
   if (mapped_ != nullptr) ::munmap(mapped_, reserved_);
   mapped_ = nullptr;
   reserved_ = 0;
+  mapping_.hide();
+  mapping_.clear_failure();
 }
 
 }  // namespace dl::host

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "host/disk/disk.h"
+#include "host/disk/file_mapping.h"
 #include "host/signals/signal_tail.h"
 #include "host/system.h"
 
@@ -54,6 +55,8 @@ class HostFile : public BlockFile {
   // Disk blocks allocated past the end, so that no write inside them can find
   // the disk full; a file size limit that the bytes would pass is no room.
   bool make_room(std::uint64_t offset, std::size_t count) override;
+  // Null unless the file was mapped when it was opened.
+  FileMapping* mapping() override { return mapped_ != nullptr ? &mapping_ : nullptr; }
   void close() override;
 
  private:
@@ -78,6 +81,7 @@ class HostFile : public BlockFile {
   std::uint64_t size_ = 0;
   std::uint8_t* mapped_ = nullptr;  // null: reached by system calls only
   std::uint64_t reserved_ = 0;
+  FileMapping mapping_;         // the first size_ bytes of mapped_, while it is there
   std::uint64_t room_end_ = 0;  // make_room's blocks reach this far
 };
 
