@@ -8,9 +8,23 @@
 
 namespace dl {
 
+TagTable::TagTable(int capacity)
+    : size_(static_cast<std::size_t>(capacity) + 1),
+      tags_(std::make_unique_for_overwrite<DirectoryTag[]>(size_)),
+      checks_(std::make_unique_for_overwrite<int[]>(size_)) {}
+
 void TagTable::reset() {
-  std::fill(tags_.begin() + 1, tags_.end(), 0);
-  std::fill(checks_.begin() + 1, checks_.end(), 0);
+  // Position 0 stays as it is; the others not made 0 yet will be at their
+  // first use.
+  if (zeroed_ <= 1) return;
+  std::fill(tags_.get() + 1, tags_.get() + zeroed_, 0);
+  std::fill(checks_.get() + 1, checks_.get() + zeroed_, 0);
+}
+
+void TagTable::zero_to(std::size_t position) {
+  std::fill(tags_.get() + zeroed_, tags_.get() + position + 1, 0);
+  std::fill(checks_.get() + zeroed_, checks_.get() + position + 1, 0);
+  zeroed_ = position + 1;
 }
 
 DirectoryTag tag_of_listing(const TextValue& listing_name) {  // steps 860-870

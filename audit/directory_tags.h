@@ -9,8 +9,9 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "audit/lookup.h"
 #include "base/text_value.h"
@@ -22,21 +23,23 @@ class Findings;
 using DirectoryTag = std::int16_t;
 
 // One tag per catalogue position, 0 to the store's capacity.
+//
+// Both tables are made 0 as far as the positions in use reach, not in whole:
+// a table for 32,767 positions costs only the pages of the positions a run
+// has. A position is 0 from its first use on until a listing tags it.
 class TagTable {
  public:
-  explicit TagTable(int capacity)
-      : tags_(static_cast<std::size_t>(capacity) + 1, 0),
-        checks_(static_cast<std::size_t>(capacity) + 1, 0) {}
+  explicit TagTable(int capacity);
   // Step 500: positions 1 to the capacity become 0; position 0 is not touched.
   void reset();
   DirectoryTag& operator[](int position) {
-    assert(position >= 0 && static_cast<std::size_t>(position) < tags_.size());
+    note_use(position);
     return tags_[static_cast<std::size_t>(position)];
   }
   // Beside each tag, the check (findings.h) of the listing that set it, so
   // that a duplicate can name the earlier listing in full; 0 while none has.
   int& check_of(int position) {
-    assert(position >= 0 && static_cast<std::size_t>(position) < checks_.size());
+    note_use(position);
     return checks_[static_cast<std::size_t>(position)];
   }
   // The tag that a hit in `listing_name` sets (tag_of_listing), kept for the
@@ -44,8 +47,17 @@ class TagTable {
   DirectoryTag tag_of(const TextValue& listing_name);
 
  private:
-  std::vector<DirectoryTag> tags_;
-  std::vector<int> checks_;
+  void note_use(int position) {
+    assert(position >= 0 && static_cast<std::size_t>(position) < size_);
+    if (static_cast<std::size_t>(position) >= zeroed_) zero_to(static_cast<std::size_t>(position));
+  }
+  // Positions from zeroed_ to `position` become 0.
+  void zero_to(std::size_t position);
+
+  std::size_t size_ = 0;
+  std::unique_ptr<DirectoryTag[]> tags_;
+  std::unique_ptr<int[]> checks_;
+  std::size_t zeroed_ = 0;  // positions below it have been made 0
   TextValue last_listing_;
   DirectoryTag last_tag_ = 0;
 };

@@ -27,6 +27,32 @@ TEST(DirectoryTag, FromListingNames) {
   for (const Case& c : cases) EXPECT_EQ(tag_of_listing(c.name), c.tag) << c.name;
 }
 
+// A table is made 0 only as far as its positions are used: every position
+// still reads 0 at its first use, and a reset clears all but position 0, in
+// any order of use.
+TEST(TagTable, EveryPositionIsZeroUntilTaggedAndAfterAReset) {
+  TagTable tags{32767};
+  EXPECT_EQ(tags[1500], 0);
+  tags[1500] = 7;
+  tags.check_of(1500) = 2;
+  EXPECT_EQ(tags[3], 0);
+  EXPECT_EQ(tags[32767], 0);
+  EXPECT_EQ(tags.check_of(32767), 0);
+  tags[0] = 5;
+  tags[32767] = 100;
+  EXPECT_EQ(tags[1500], 7);
+  EXPECT_EQ(tags.check_of(1500), 2);
+  tags.reset();
+  EXPECT_EQ(tags[0], 5);
+  for (int position : {1, 3, 1500, 20000, 32767}) {
+    EXPECT_EQ(tags[position], 0) << position;
+    EXPECT_EQ(tags.check_of(position), 0) << position;
+  }
+  TagTable unused{10};
+  unused.reset();
+  EXPECT_EQ(unused[10], 0);
+}
+
 struct Fixture : test::ReportFixture {
   Fixture() { report.open("SCRN:"); }
   RunEvents events;
