@@ -56,11 +56,17 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
   for (RunListener* listener : listeners) events.add(*listener);
   Findings findings(report, events);
   FileSearch search(disk);
-  MemoryCatalogue memory_store;
-  DiskCatalogue disk_store(channels);
-  CatalogueStore& store = kind == CatalogueKind::WorkFile
-                              ? static_cast<CatalogueStore&>(disk_store)
-                              : static_cast<CatalogueStore&>(memory_store);
+  // Only the program's own store: the memory store's 1,500 places are pages
+  // that dlaudit would fill for nothing.
+  std::optional<MemoryCatalogue> memory_store;
+  std::optional<DiskCatalogue> disk_store;
+  if (kind == CatalogueKind::WorkFile) {
+    disk_store.emplace(channels);
+  } else {
+    memory_store.emplace();
+  }
+  CatalogueStore& store = disk_store ? static_cast<CatalogueStore&>(*disk_store)
+                                     : static_cast<CatalogueStore&>(*memory_store);
   Run run{.console = console,
           .channels = channels,
           .trap = trap,
@@ -69,7 +75,7 @@ int run_program(CatalogueKind kind, host::Disk& disk, host::Printer& printer, Co
           .findings = findings,
           .search = search,
           .store = store,
-          .work_file = kind == CatalogueKind::WorkFile ? &disk_store : nullptr,
+          .work_file = disk_store ? &*disk_store : nullptr,
           .disk = disk,
           .options = options,
           .tags = TagTable(store.capacity()),
