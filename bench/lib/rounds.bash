@@ -1,7 +1,10 @@
 # shellcheck shell=bash
 # Interleaved rounds, for the benchmarks that set commands against each other:
 # each round runs every command once, in turn, so that all of them meet the
-# same state of the machine. Sourced; the caller sets
+# same state of the machine. The turn starts one command later each round, so
+# that no command always runs first, after the round before, or always after
+# the same command: the first of a round meets caches that the last round's
+# other boards filled. Sourced; the caller sets
 #   names     the commands' names, in the order a round runs them
 #   command   an associative array, NAME -> the command (a shell line)
 #   prepare   an associative array, NAME -> a shell line run before the
@@ -16,7 +19,7 @@ if command -v hyperfine >/dev/null; then
   timer="hyperfine, median of $rounds interleaved rounds"
   time_round() {
     local arguments=() name
-    for name in "${names[@]}"; do
+    for name in "${turn[@]}"; do
       arguments+=(--prepare "${prepare[$name]:-true}" "${command[$name]}")
     done
     hyperfine --style none --runs 1 --export-csv "$scratch/round.csv" "${arguments[@]}" \
@@ -24,7 +27,7 @@ if command -v hyperfine >/dev/null; then
     # command,mean,stddev,median,user,system,min,max: one run, so the mean is
     # its time; counted from the end, since a command may hold commas.
     awk -F, 'NR > 1 { print $(NF - 6) }' "$scratch/round.csv" |
-      paste -d' ' <(printf '%s\n' "${names[@]}") - >>"$times"
+      paste -d' ' <(printf '%s\n' "${turn[@]}") - >>"$times"
   }
 else
   timer="\$EPOCHREALTIME loop, median of $rounds interleaved rounds (hyperfine is not installed)"
@@ -34,7 +37,7 @@ else
     sh -c ''
     end=$EPOCHREALTIME
     shell_start=$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')
-    for name in "${names[@]}"; do
+    for name in "${turn[@]}"; do
       if [[ -n "${prepare[$name]:-}" ]]; then sh -c "${prepare[$name]}"; fi
       start=$EPOCHREALTIME
       sh -c "${command[$name]}" || true
@@ -45,12 +48,23 @@ else
   }
 fi
 
-# time_rounds: a warm-up round, not counted, then $rounds rounds.
+# turn_from FIRST: the names in their order from names[FIRST] on, then the
+# ones before it, as the array turn.
+turn_from() {
+  turn=("${names[@]:$1}" "${names[@]:0:$1}")
+}
+
+# time_rounds: a warm-up round, not counted, then $rounds rounds, round k
+# starting at names[k % ${#names[@]}].
 time_rounds() {
+  turn_from 0
   time_round
   : >"$times"
   local round
-  for ((round = 0; round < rounds; round++)); do time_round; done
+  for ((round = 0; round < rounds; round++)); do
+    turn_from $((round % ${#names[@]}))
+    time_round
+  done
 }
 
 # round_ratios_sorted A B: the rounds' own ratios A / B, one a line, ascending.
