@@ -1,6 +1,8 @@
 #include "audit/unseen_report.h"
 
 #include <cassert>
+#include <string>
+#include <string_view>
 
 #include "audit/finding.h"
 #include "audit/findings.h"
@@ -10,17 +12,28 @@
 
 namespace dl {
 
-std::string unseen_reason(const host::HostEntry& entry) {
-  assert(entry.hidden.has_value());
-  switch (*entry.hidden) {
+namespace {
+
+// The reason of every kind but SameDosName, which names the twin.
+std::string_view reason_text(host::HiddenReason reason) {
+  switch (reason) {
     case host::HiddenReason::NotAnEightThreeName: return "NOT AN 8.3 NAME";
-    case host::HiddenReason::SameDosName: return "SAME DOS NAME AS " + entry.shown_twin;
+    case host::HiddenReason::SameDosName: return "SAME DOS NAME AS ";
     case host::HiddenReason::Directory: return "DIRECTORY";
     case host::HiddenReason::NotARegularFile: return "NOT A REGULAR FILE";
     case host::HiddenReason::LinkNotFollowed: return "LINK NOT FOLLOWED";
     case host::HiddenReason::BrokenLink: return "BROKEN LINK";
   }
   return "";
+}
+
+}  // namespace
+
+std::string unseen_reason(const host::HostEntry& entry) {
+  assert(entry.hidden.has_value());
+  std::string reason(reason_text(*entry.hidden));
+  if (*entry.hidden == host::HiddenReason::SameDosName) reason += entry.shown_twin;
+  return reason;
 }
 
 void report_unseen(const TextValue& drive_list, const ScannedDrives& scanned, Findings& findings) {
@@ -30,12 +43,18 @@ void report_unseen(const TextValue& drive_list, const ScannedDrives& scanned, Fi
     // A letter typed twice is scanned twice, but its entries are reported once.
     if (done.find(letter) != std::string::npos) continue;
     done += letter;
+    // One finding, filled anew for each entry: a drive may hide thousands,
+    // and each would make and free a finding's texts.
+    Finding finding{.kind = FindingKind::NotVisible, .drive = TextValue(1, typed)};
     for (const host::HostEntry& entry : scanned.hidden(letter)) {
-      findings.record({.kind = FindingKind::NotVisible,
-                       .drive = TextValue(1, typed),
-                       .host_name = entry.host_name,
-                       .reason = unseen_reason(entry),
-                       .shown_as = entry.shown_twin});
+      finding.host_name = entry.host_name;
+      if (entry.hidden == host::HiddenReason::SameDosName) {
+        finding.reason = unseen_reason(entry);
+      } else {
+        finding.reason = reason_text(*entry.hidden);
+      }
+      finding.shown_as = entry.shown_twin;
+      findings.record(finding);
     }
   }
 }
