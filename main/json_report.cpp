@@ -215,8 +215,11 @@ void JsonReport::write_head() noexcept {
   file_->append(pieces, std::size(pieces));
 }
 
+// The listings' and the areas' changes wait for a signal by a flag, not by
+// two system calls each: a board has a hundred listings, and --areas hundreds
+// of areas.
 void JsonReport::listing_begun(const TextValue& listing_name) {
-  host::HeldSignals held;
+  host::DeferredFatalSignals held;
   // Every answer is given and the files are counted before the first listing.
   write_head();
   current_naming_lines_ = 0;
@@ -233,10 +236,12 @@ void JsonReport::listing_ended(ListingResult result, ListingLineEnds line_ends) 
   listing["result"] = result == ListingResult::Checked ? "checked" : "cant_open";
   listing["naming_lines"] = current_naming_lines_.load();
   if (line_ends == ListingLineEnds::LoneLineFeed) listing["line_ends"] = "lf";
-  std::string element = dump(std::move(listing));
-  host::HeldSignals held;
-  const std::string_view pieces[] = {before_element(listings_written_), element};
-  file_->append(pieces, std::size(pieces));
+  // One write: the element after what goes before it.
+  std::string element(before_element(listings_written_));
+  element += dump(std::move(listing));
+  const std::string_view piece = element;
+  host::DeferredFatalSignals held;
+  file_->append(&piece, 1);
   ++listings_written_;
   current_listing_.clear();
 }
@@ -262,7 +267,7 @@ void JsonReport::area_begun(const AreaCheck& area) {
   // The element as it stands until the area ends, less its closing brace.
   begun.pop_back();
   begun += ",\"result\":\"unfinished\",\"naming_lines\":";
-  host::HeldSignals held;
+  host::DeferredFatalSignals held;
   write_head();
   current_naming_lines_ = 0;
   current_listing_ = std::move(begun);
@@ -272,10 +277,11 @@ void JsonReport::area_ended(const AreaCheck& area) {
   Json element = area_element(area);
   element["result"] = area.result == ListingResult::Checked ? "checked" : "cant_open";
   element["naming_lines"] = current_naming_lines_.load();
-  std::string text = dump(std::move(element));
-  host::HeldSignals held;
-  const std::string_view pieces[] = {before_element(listings_written_), text};
-  file_->append(pieces, std::size(pieces));
+  std::string text(before_element(listings_written_));
+  text += dump(std::move(element));
+  const std::string_view piece = text;
+  host::DeferredFatalSignals held;
+  file_->append(&piece, 1);
   ++listings_written_;
   current_listing_.clear();
 }
