@@ -52,19 +52,6 @@ std::optional<std::string> read_whole(host::Disk& disk, char letter, const std::
   }
 }
 
-// The date of the file's last change, in local time; none when it cannot be
-// looked at.
-std::optional<host::FileDate> local_date(const fs::path& path) {
-  std::error_code error;
-  const fs::file_time_type written = fs::last_write_time(path, error);
-  if (error) return std::nullopt;
-  const std::time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
-  std::tm local{};
-  if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
-  return host::FileDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
 // A DOS name of at most 12 bytes, blank-filled: no DOS name holds a blank.
 std::array<char, 12> packed(const std::string& dos_name) {
   std::array<char, 12> packed;
@@ -196,9 +183,10 @@ PlanFile DiskFixPlanBoard::file(const TextValue& drive, const TextValue& key) {
     // local time, as a drive's file gives it. Any other through the drive,
     // which finds it by its DOS name.
     host::AreaDirectory* directory = place(letter);
-    if (std::optional<std::uint64_t> size = directory ? directory->size_of(name) : std::nullopt) {
-      found.size = *size;
-      found.date = local_date(fs::path(drives_.directory(letter)) / name);
+    if (std::optional<host::FileFacts> facts =
+            directory ? directory->facts_of(name) : std::nullopt) {
+      found.size = facts->size;
+      found.date = facts->date;
       return found;
     }
     std::unique_ptr<host::BlockFile> file = disk_.open(letter, name, host::Access::Read);

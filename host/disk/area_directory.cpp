@@ -31,6 +31,12 @@ class HostAreaDirectory final : public AreaDirectory {
     return directory_->regular_size(host_name);
   }
 
+  std::optional<FileFacts> facts_of(const std::string& host_name) override {
+    std::optional<struct stat> status = directory_->regular_status(host_name);
+    if (!status) return std::nullopt;
+    return FileFacts{static_cast<std::uint64_t>(status->st_size), local_date_of(*status)};
+  }
+
   std::unique_ptr<BlockFile> open(const std::string& host_name) override {
     return guard_memory(kOutOfMemory, [&]() -> std::unique_ptr<BlockFile> {
       std::optional<system::Fd> opened = open_for_reading(*directory_, host_name);

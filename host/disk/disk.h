@@ -29,6 +29,12 @@ struct FileDate {
   bool operator==(const FileDate&) const = default;
 };
 
+// A regular file's size and the day it was last changed.
+struct FileFacts {
+  std::uint64_t size = 0;
+  std::optional<FileDate> date{};
+};
+
 // An open host file, read and written at byte offsets.
 class BlockFile {
  public:
@@ -149,6 +155,9 @@ class AreaDirectory {
   // The size of the regular file `host_name` (a trusted link's file); none
   // when there is no such file.
   virtual std::optional<std::uint64_t> size_of(const std::string& host_name) = 0;
+  // The same file's size and its date, as BlockFile::date() gives it, from
+  // the one look that finds it; none when there is no such file.
+  virtual std::optional<FileFacts> facts_of(const std::string& host_name) = 0;
   // The regular file `host_name`, opened for reading as a drive's files are:
   // null when it is not there or is no regular file (nor a trusted link to
   // one); 53 "File not found" when it may not be read.

@@ -246,6 +246,12 @@ std::vector<HostEntry> HostDirectory::area_entries() {
 }
 
 std::optional<std::uint64_t> HostDirectory::regular_size(const std::string& host_name) const {
+  std::optional<struct stat> status = regular_status(host_name);
+  if (!status) return std::nullopt;
+  return static_cast<std::uint64_t>(status->st_size);
+}
+
+std::optional<struct stat> HostDirectory::regular_status(const std::string& host_name) const {
   // One look for a file, two for a link: the one that judges it, the one
   // that follows it.
   struct stat status {};
@@ -254,7 +260,7 @@ std::optional<std::uint64_t> HostDirectory::regular_size(const std::string& host
     if (!trusts(status.st_uid) || !stat_entry(host_name.c_str(), 0, status)) return std::nullopt;
   }
   if (!S_ISREG(status.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(status.st_size);
+  return status;
 }
 
 std::optional<std::string> HostDirectory::trusted_link_target(const std::string& host_name) const {

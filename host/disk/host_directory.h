@@ -68,6 +68,8 @@ class HostDirectory {
   // The size of the regular file `host_name`, through a trusted link; none
   // when it is no such file.
   std::optional<std::uint64_t> regular_size(const std::string& host_name) const;
+  // The same file's status, from the same looks.
+  std::optional<struct stat> regular_status(const std::string& host_name) const;
 
   // What the entry `host_name` points to when it is a symbolic link that may
   // be followed; none for any other entry. The link is read once, so the

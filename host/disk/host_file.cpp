@@ -107,6 +107,10 @@ void HostFile::pwrite_at(std::uint64_t offset, const std::uint8_t* bytes, std::s
 std::optional<FileDate> HostFile::date() {
   struct stat status {};
   if (::fstat(descriptor_.get(), &status) != 0) return std::nullopt;
+  return local_date_of(status);
+}
+
+std::optional<FileDate> local_date_of(const struct stat& status) {
   struct tm local {};
   if (::localtime_r(&status.st_mtime, &local) == nullptr) return std::nullopt;
   return FileDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};

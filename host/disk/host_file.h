@@ -17,9 +17,12 @@
 // which report it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "host/disk/disk.h"
 #include "host/disk/file_mapping.h"
@@ -84,5 +87,9 @@ class HostFile : public BlockFile {
   FileMapping mapping_;         // the first size_ bytes of mapped_, while it is there
   std::uint64_t room_end_ = 0;  // make_room's blocks reach this far
 };
+
+// The day of a file's last change in the local time zone, as a drive's file
+// gives it; none when the time cannot be told as a day.
+std::optional<FileDate> local_date_of(const struct stat& status);
 
 }  // namespace dl::host
