@@ -26,7 +26,8 @@ DirectoryDrive::DirectoryDrive(std::string path, char letter, ListedDirectories*
 std::vector<std::string> DirectoryDrive::list() {
   return guard_memory(kOutOfMemory, [&]() -> std::vector<std::string> {
     HostDirectory directory(path_);
-    return directory.visible_names();
+    std::optional<ListedEntries> listed = take_listed(directory);
+    return directory.visible_names(listed ? &*listed : nullptr);
   });
 }
 
@@ -94,14 +95,19 @@ std::vector<HostEntry> DirectoryDrive::host_entries() {
 
 std::optional<DirectoryStamp> DirectoryDrive::stamp() { return stamp_directory(path_); }
 
+// The entries the check of an output target read, for the drive's first
+// listing alone (listed_directories.h).
+std::optional<ListedEntries> DirectoryDrive::take_listed(const HostDirectory& directory) {
+  if (listed_ == nullptr) return std::nullopt;
+  std::optional<ListedEntries> listed = listed_->take(letter_, directory.fd());
+  listed_ = nullptr;
+  return listed;
+}
+
 SeenEntries DirectoryDrive::seen_entries(HiddenEntries hidden) {
   return guard_memory(kOutOfMemory, [&]() -> SeenEntries {
     HostDirectory directory(path_);
-    std::optional<ListedEntries> listed;
-    if (listed_ != nullptr) {
-      listed = listed_->take(letter_, directory.fd());
-      listed_ = nullptr;
-    }
+    std::optional<ListedEntries> listed = take_listed(directory);
     return directory.seen_entries(hidden, listed ? &*listed : nullptr);
   });
 }

@@ -23,12 +23,15 @@
 
 namespace dl::host {
 
+class HostDirectory;
 class ListedDirectories;
+struct ListedEntries;
 
 class DirectoryDrive : public Drive {
  public:
-  // `path` need not exist now. The first seen_entries() takes drive
-  // `letter`'s entries from `listed` when they are still as they were read.
+  // `path` need not exist now. The first list() or seen_entries() takes
+  // drive `letter`'s entries from `listed` when they are still as they were
+  // read.
   explicit DirectoryDrive(std::string path, char letter = 0, ListedDirectories* listed = nullptr);
 
   // Ascending byte order of the DOS names.
@@ -43,6 +46,8 @@ class DirectoryDrive : public Drive {
   std::unique_ptr<DriveFiles> files() override;
 
  private:
+  std::optional<ListedEntries> take_listed(const HostDirectory& directory);
+
   std::string path_;
   char letter_;
   ListedDirectories* listed_;

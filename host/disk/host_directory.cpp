@@ -115,10 +115,10 @@ HostDirectory::~HostDirectory() { ::close(descriptor_); }
 
 int HostDirectory::fd() const { return descriptor_; }
 
-std::vector<std::string> HostDirectory::visible_names() {
+std::vector<std::string> HostDirectory::visible_names(const ListedEntries* listed) {
   std::vector<PackedName> packed;
   for_each_visible(
-      [&](const FoldedName& folded, const char*) { packed.push_back(folded.dos_name); });
+      [&](const FoldedName& folded, const char*) { packed.push_back(folded.dos_name); }, listed);
   std::sort(packed.begin(), packed.end());
   packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
   std::vector<std::string> names;
@@ -299,13 +299,18 @@ void HostDirectory::for_each_entry(Visit&& visit) {
 }
 
 // Calls `visit(folded, host_name)` for every visible entry, in the
-// directory's own order.
+// directory's own order: the entries of `listed` when given.
 template <typename Visit>
-void HostDirectory::for_each_visible(Visit&& visit) {
-  for_each_entry([&](const dirent& entry) {
+void HostDirectory::for_each_visible(Visit&& visit, const ListedEntries* listed) {
+  auto see = [&](const dirent& entry) {
     const FoldedName folded = fold_host_entry(entry.d_name);
     if (folded.length != 0 && is_regular(entry.d_name, entry.d_type)) visit(folded, entry.d_name);
-  });
+  };
+  if (listed != nullptr) {
+    for_each_record(listed->records.data(), listed->records.size(), see);
+  } else {
+    for_each_entry(see);
+  }
 }
 
 bool HostDirectory::trusts(uid_t link_owner) const {

@@ -47,8 +47,10 @@ class HostDirectory {
   // The directory's own descriptor, for the *at() calls on its entries.
   int fd() const;
 
-  // The DOS names of the visible files, each once, in ascending byte order.
-  std::vector<std::string> visible_names();
+  // The DOS names of the visible files, each once, in ascending byte order:
+  // over `listed`, the directory's entries as they were read before
+  // (listed_directories.h), when given.
+  std::vector<std::string> visible_names(const ListedEntries* listed = nullptr);
   // Every entry but "." and "..", in host-name order, each with the DOS name it
   // is seen by and its size, or why it is not seen; the same choice as find().
   std::vector<HostEntry> host_entries();
@@ -89,7 +91,7 @@ class HostDirectory {
   template <typename Visit>
   void for_each_entry(Visit&& visit);
   template <typename Visit>
-  void for_each_visible(Visit&& visit);
+  void for_each_visible(Visit&& visit, const ListedEntries* listed = nullptr);
   bool trusts(uid_t link_owner) const;
   bool is_regular(const char* host_name, unsigned char type) const {
     return type == DT_REG || looked_up_regular(host_name, type);
