@@ -127,7 +127,12 @@ bool reads_as_meant(const Listing& listing, const std::vector<ByteChange>& chang
   const std::string bytes = with_changes(listing.text.bytes, changes);
   MemoryBytes source(bytes);
   TextValue read;
+  std::string_view plain;
   while (source.peek() >= 0) {
+    if (source.take_plain_line(plain)) {
+      if (!next_meant() || plain != meant) return false;
+      continue;
+    }
     const LineEnding ending = read_ended_line_into(source, LoneLineFeed::InLine, read);
     if (has_lone_line_feed(ending, read)) return false;
     if (!next_meant() || read != meant) return false;

@@ -1,5 +1,6 @@
 #include "audit/listing_text.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -36,9 +37,19 @@ ListingText read_listing_text(std::string bytes, LoneLineFeed lone) {
   // As the audit reads: the header when there are data, then every line up
   // to the end of the data.
   TextValue read;
+  std::string_view plain;
   while (source.peek() >= 0) {
     ListingLine line;
     line.start = source.position();
+    // Most lines read as their bytes, and need no copy to tell so.
+    if (std::optional<LineEnding> ending = source.take_plain_line(plain)) {
+      line.ending = *ending;
+      line.end = source.position();
+      line.text_end = line.end - length_of(line.ending);
+      line.as_bytes = true;
+      listing.lines.push_back(line);
+      continue;
+    }
     line.ending = read_ended_line_into(source, lone, read);
     if (has_lone_line_feed(line.ending, read)) listing.line_ends = ListingLineEnds::LoneLineFeed;
     line.end = source.position();

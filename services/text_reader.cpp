@@ -121,6 +121,29 @@ std::string_view MemoryBytes::take_ordinary(std::size_t limit) {
   return data_.substr(start, position_ - start);
 }
 
+std::optional<LineEnding> MemoryBytes::take_plain_line(std::string_view& text) {
+  const std::size_t start = position_;
+  const std::size_t stop = std::min(data_.size(), start + kMaxLine);
+  std::size_t at = start;
+  while (at < stop && data_[at] != '\r' && data_[at] != '\n' && data_[at] != '\0') ++at;
+  LineEnding ending = LineEnding::EndOfData;
+  std::size_t next = at;
+  if (at - start == kMaxLine) {
+    ending = LineEnding::Full;
+  } else if (at == data_.size()) {
+    if (at == start) return std::nullopt;
+  } else if (data_[at] == '\r') {
+    const bool line_feed = at + 1 < data_.size() && data_[at + 1] == '\n';
+    ending = line_feed ? LineEnding::CarriageReturnLineFeed : LineEnding::CarriageReturn;
+    next = at + (line_feed ? 2 : 1);
+  } else {
+    return std::nullopt;  // an LF or a NUL: the reader's own rules
+  }
+  text = data_.substr(start, at - start);
+  position_ = next;
+  return ending;
+}
+
 int KeyboardBytes::peek() {
   if (held_ < 0) held_ = keyboard_.read_character() & 0xFF;
   return held_;

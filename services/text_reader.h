@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "base/text_value.h"
@@ -125,6 +126,12 @@ class MemoryBytes : public ByteSource {
   void take() override;
   bool is_device() const override { return false; }
   std::string_view take_ordinary(std::size_t limit) override;
+  // Takes at once the next line when it holds neither LF nor NUL, the lines
+  // that read_ended_line() reads as the bytes they stand in: `text` is then
+  // those bytes, and the result what ended the line. None, taking nothing,
+  // for any other line (and at the end of the data), which read_ended_line()
+  // reads.
+  std::optional<LineEnding> take_plain_line(std::string_view& text);
   // The offset of the next byte to be read.
   std::size_t position() const { return position_; }
   // Where the data end: the first 0x1A, or the end of the bytes.
