@@ -181,8 +181,12 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
                                 DiffSink* sink) const {
   const LoneLineFeed lone = settings_.lone_line_feed;
   auto key_of = [&](const TextValue& line) {
-    TextValue key = listing_key(line);
-    return settings_.fold_case ? ascii_upper(key) : key;
+    TextValue key;
+    listing_key_into(line, key);
+    if (settings_.fold_case) {
+      for (char& c : key) c = static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
+    }
+    return key;
   };
   Written written;
   auto leave_out = [&](const TextValue& line, const std::string& why) {

@@ -52,4 +52,20 @@ TextValue listing_key(const TextValue& line) {
   });
 }
 
+void listing_key_into(std::string_view line, TextValue& key) {
+  const std::string_view columns = line.substr(0, 12);
+  const std::size_t dot = columns.find('.');
+  key.clear();
+  if (dot != std::string_view::npos) {
+    key.append(columns.substr(0, dot));
+    if (key.size() < 8) key.append(8 - key.size(), ' ');
+    key += ' ';
+    key.append(columns.substr(dot + 1, 3));
+  } else {
+    key.append(line.substr(0, 8));
+    key += ' ';
+    if (line.size() > 9) key.append(line.substr(9, 3));
+  }
+}
+
 }  // namespace dl

@@ -8,6 +8,8 @@
 //             "README"                  => "README "
 #pragma once
 
+#include <string_view>
+
 #include "base/text_value.h"
 
 namespace dl {
@@ -17,5 +19,8 @@ namespace dl {
 bool names_a_file(const TextValue& line);
 
 TextValue listing_key(const TextValue& line);
+// The same key into `key`, made in place rather than by the steps' texts: for
+// the fix plan, which asks it of every line of every listing once more.
+void listing_key_into(std::string_view line, TextValue& key);
 
 }  // namespace dl

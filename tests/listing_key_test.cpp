@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace dl {
@@ -24,6 +25,21 @@ TEST(ListingKey, BothShapes) {
       {"X", "X "},
   };
   for (const Case& c : cases) EXPECT_EQ(listing_key(c.line), c.key) << c.line;
+}
+
+// The key made in place is the steps' key, for every line: dots anywhere in
+// or past the 12 columns, short lines, long names, blanks.
+TEST(ListingKey, MadeInPlaceAsTheStepsMakeIt) {
+  std::mt19937 random(2026);
+  const char alphabet[] = {'A', 'z', '9', '.', ' ', '-', '\x81'};
+  TextValue key;
+  for (int i = 0; i < 20000; ++i) {
+    TextValue line;
+    const std::size_t length = random() % 20;
+    for (std::size_t at = 0; at < length; ++at) line += alphabet[random() % sizeof alphabet];
+    listing_key_into(line, key);
+    ASSERT_EQ(key, listing_key(line)) << '"' << line << '"';
+  }
 }
 
 TEST(ListingKey, WhichLinesNameAFile) {
