@@ -29,9 +29,12 @@ ListingText read_listing_text(std::string bytes, LoneLineFeed lone) {
   // held twice while its table grows. A line ends in a CR or an LF, or at
   // the end of the data.
   std::size_t ends = 1;
-  for (std::size_t at = 0; at < listing.data_end; ++at) {
-    const char c = listing.bytes[at];
-    if (c == '\r' || c == '\n') ++ends;
+  const std::string_view data = std::string_view(listing.bytes).substr(0, listing.data_end);
+  for (char end : {'\r', '\n'}) {
+    for (std::size_t at = data.find(end); at != std::string_view::npos;
+         at = data.find(end, at + 1)) {
+      ++ends;
+    }
   }
   listing.lines.reserve(ends);
   // As the audit reads: the header when there are data, then every line up

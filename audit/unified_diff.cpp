@@ -16,8 +16,10 @@ class Lines {
   explicit Lines(std::string_view bytes) : bytes_(bytes) {
     if (bytes.empty()) return;
     starts_.push_back(0);
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-      if (bytes[i] == '\n') starts_.push_back(i + 1);
+    // Every LF but a last byte's begins a line.
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos && at + 1 < bytes.size();
+         at = bytes.find('\n', at + 1)) {
+      starts_.push_back(at + 1);
     }
   }
   std::size_t count() const { return starts_.size(); }

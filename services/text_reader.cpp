@@ -124,20 +124,28 @@ std::string_view MemoryBytes::take_ordinary(std::size_t limit) {
 std::optional<LineEnding> MemoryBytes::take_plain_line(std::string_view& text) {
   const std::size_t start = position_;
   const std::size_t stop = std::min(data_.size(), start + kMaxLine);
-  std::size_t at = start;
-  while (at < stop && data_[at] != '\r' && data_[at] != '\n' && data_[at] != '\0') ++at;
+  // The first CR, then whether an LF or a NUL comes before it: three wide
+  // searches cost less than a look at each byte.
+  const char* const from = data_.data() + start;
+  const void* carriage_return = std::memchr(from, '\r', stop - start);
+  const std::size_t at =
+      carriage_return == nullptr
+          ? stop
+          : static_cast<std::size_t>(static_cast<const char*>(carriage_return) - data_.data());
+  if (std::memchr(from, '\n', at - start) != nullptr ||
+      std::memchr(from, '\0', at - start) != nullptr) {
+    return std::nullopt;  // an LF or a NUL: the reader's own rules
+  }
   LineEnding ending = LineEnding::EndOfData;
   std::size_t next = at;
   if (at - start == kMaxLine) {
     ending = LineEnding::Full;
   } else if (at == data_.size()) {
     if (at == start) return std::nullopt;
-  } else if (data_[at] == '\r') {
+  } else {
     const bool line_feed = at + 1 < data_.size() && data_[at + 1] == '\n';
     ending = line_feed ? LineEnding::CarriageReturnLineFeed : LineEnding::CarriageReturn;
     next = at + (line_feed ? 2 : 1);
-  } else {
-    return std::nullopt;  // an LF or a NUL: the reader's own rules
   }
   text = data_.substr(start, at - start);
   position_ = next;
