@@ -149,6 +149,10 @@ TEST(HostDirectoryOnePass, SeesWhatTheListingAndTheEntriesSee) {
       {"modem.doc", "MOdem.DOC", "MODEM.doc", "Modem.doc"},
       {"b.zip", "B.Zip", "a_1.arc", "A_1.ARC", "~$x!.#1", "Zed.doc"},
       {"12345678.abc", "ABCDEFGH.Abc", "abcdefgh.abc", "long name.zip", ".profile", "x.y.z"},
+      // Hidden names alike in their first 8 and 16 bytes, or ending there.
+      {"orphan file 10.txt", "orphan file 9.txt", "orphan file 1.txt", "orphan file 1.txt2",
+       "orphan file 1", "orphan filf", "orphan f", "orphan file 1234", "orphan file 12345",
+       "\xc3\xa9t\xc3\xa9 long name.txt", "zz long name.txt", "~ long"},
       {},
   };
   for (const std::vector<const char*>& names : directories) {

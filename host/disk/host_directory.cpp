@@ -67,15 +67,33 @@ bool seen_first(const SeenFile& a, const SeenFile& b) {
 // `entries` in ascending byte order of host names, each moved once. The
 // names are sorted side by side, not through the entries around them.
 void sort_by_host_name(std::vector<HostEntry>& entries) {
+  // A name's first 16 bytes as two integers that order as the bytes do
+  // (big-endian, 0x00-filled: no host name holds a 0x00), so that most
+  // comparisons need no look at the texts.
   struct Named {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
     std::string_view name;
-    std::size_t index;
+    std::size_t index = 0;
+  };
+  auto word_at = [](std::string_view name, std::size_t from) {
+    std::uint64_t word = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+      word = word << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    }
+    return word;
   };
   std::vector<Named> order;
   order.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].host_name, i});
-  std::sort(order.begin(), order.end(),
-            [](const Named& a, const Named& b) { return a.name < b.name; });
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view name = entries[i].host_name;
+    order.push_back({word_at(name, 0), word_at(name, 8), name, i});
+  }
+  std::sort(order.begin(), order.end(), [](const Named& a, const Named& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    return a.name < b.name;
+  });
   std::vector<HostEntry> sorted;
   sorted.reserve(entries.size());
   for (const Named& named : order) sorted.push_back(std::move(entries[named.index]));
