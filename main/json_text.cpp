@@ -89,20 +89,6 @@ ByteForm form_of(char c) { return kByteForms[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  std::size_t plain = 0;  // the start of the bytes not yet appended
-  std::array<char, 6> room;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (form_of(text[i]) != ByteForm::Escape) continue;
-    out.append(text.data() + plain, i - plain);
-    plain = i + 1;
-    out += escape_of(static_cast<unsigned char>(text[i]), room);
-  }
-  out.append(text.data() + plain, text.size() - plain);
-  out += '"';
-}
-
 JsonObjectText::JsonObjectText(std::string& out) : out_(out) { out_.clear(); }
 
 void JsonObjectText::put(char byte) {
@@ -144,32 +130,27 @@ void JsonObjectText::member(std::string_view name) {
 }
 
 void JsonObjectText::text(std::string_view name, std::string_view utf8) {
-  // append_json_string() into the piece.
   member(name);
-  put('"');
-  std::size_t plain = 0;  // the start of the bytes not yet put
-  std::array<char, 6> room;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (form_of(utf8[i]) != ByteForm::Escape) continue;
-    put(utf8.substr(plain, i - plain));
-    plain = i + 1;
-    put(escape_of(static_cast<unsigned char>(utf8[i]), room));
-  }
-  put(utf8.substr(plain));
-  put('"');
+  put_string(utf8, HighBytes::AsThemselves);
 }
 
 void JsonObjectText::board_text(std::string_view name, std::string_view bytes) {
-  // cp437_text_as_utf8() and append_json_string() in one pass: a glyph of a
-  // byte from 0x80 up needs no escape. That text has a byte's glyph from 0x80
-  // to 0xFE, and U+00A0 for 0xFF (base/cp437.h).
+  // cp437_text_as_utf8() and the escapes in one pass: a glyph of a byte from
+  // 0x80 up needs no escape. That text has a byte's glyph from 0x80 to 0xFE,
+  // and U+00A0 for 0xFF (base/cp437.h).
   member(name);
+  put_string(bytes, HighBytes::AsGlyphs);
+}
+
+void JsonObjectText::put_string(std::string_view bytes, HighBytes high) {
   put('"');
   std::size_t plain = 0;  // the start of the bytes not yet put
   std::array<char, 6> room;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const ByteForm form = form_of(bytes[i]);
-    if (form == ByteForm::Itself) continue;
+    if (form == ByteForm::Itself || (form == ByteForm::Glyph && high == HighBytes::AsThemselves)) {
+      continue;
+    }
     put(bytes.substr(plain, i - plain));
     plain = i + 1;
     const auto byte = static_cast<unsigned char>(bytes[i]);

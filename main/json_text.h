@@ -22,9 +22,6 @@ namespace dl {
 //   "\xe9" "\xc0\xaf" "\xed\xa0\x80" "\xf4\x90\x80\x80" "\xc3" => not
 bool is_utf8(std::string_view bytes);
 
-// Appends `text`, which is UTF-8, as a JSON string with its quotes.
-void append_json_string(std::string& out, std::string_view text);
-
 // An object written member by member into `out`, which it empties first, as
 // the library dumps an ordered object with the same members in the same
 // order: {"kind":"not_visible","line":3,"same_as":null}. A member's name is a
@@ -46,7 +43,13 @@ class JsonObjectText {
   void close();
 
  private:
+  // Whether a string's bytes from 0x80 up are UTF-8, written as they are, or
+  // code page 437, written as their glyphs.
+  enum class HighBytes { AsThemselves, AsGlyphs };
+
   void member(std::string_view name);
+  // `bytes` as a JSON string with its quotes.
+  void put_string(std::string_view bytes, HighBytes high);
   void put(char byte);
   void put(std::string_view bytes);
   // Appends the piece to `out_` and empties it.

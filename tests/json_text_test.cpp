@@ -27,12 +27,19 @@ bool library_takes(const std::string& bytes) {
   }
 }
 
-std::string library_string(const std::string& utf8) { return Json(utf8).dump(); }
+// A string as the only member of an object, as the document writes it.
+std::string library_string(const std::string& utf8) {
+  Json object = Json::object();
+  object["s"] = utf8;
+  return object.dump();
+}
 
 std::string our_string(const std::string& utf8) {
-  std::string out = "x";
-  append_json_string(out, utf8);
-  return out.substr(1);
+  std::string out;
+  JsonObjectText object(out);
+  object.text("s", utf8);
+  object.close();
+  return out;
 }
 
 TEST(JsonText, Utf8IsWhatTheLibraryTakes) {
