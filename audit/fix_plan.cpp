@@ -183,10 +183,7 @@ FixPlan::Written FixPlan::write(FixPlanBoard& board, DescriptionSource& descript
   auto key_of = [&](const TextValue& line) {
     TextValue key;
     listing_key_into(line, key);
-    if (settings_.fold_case) {
-      for (char& c : key) c = static_cast<char>(ascii_upper(static_cast<unsigned char>(c)));
-    }
-    return key;
+    return settings_.fold_case ? ascii_upper(key) : key;
   };
   Written written;
   auto leave_out = [&](const TextValue& line, const std::string& why) {

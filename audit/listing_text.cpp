@@ -45,21 +45,17 @@ ListingText read_listing_text(std::string bytes, LoneLineFeed lone) {
     ListingLine line;
     line.start = source.position();
     // Most lines read as their bytes, and need no copy to tell so.
-    if (std::optional<LineEnding> ending = source.take_plain_line(plain)) {
-      line.ending = *ending;
-      line.end = source.position();
-      line.text_end = line.end - length_of(line.ending);
-      line.as_bytes = true;
-      listing.lines.push_back(line);
-      continue;
-    }
-    line.ending = read_ended_line_into(source, lone, read);
-    if (has_lone_line_feed(line.ending, read)) listing.line_ends = ListingLineEnds::LoneLineFeed;
+    const std::optional<LineEnding> plain_ending = source.take_plain_line(plain);
+    line.ending = plain_ending ? *plain_ending : read_ended_line_into(source, lone, read);
     line.end = source.position();
     line.text_end = line.end - length_of(line.ending);
-    line.as_bytes =
-        std::string_view(listing.bytes).substr(line.start, line.text_end - line.start) == read;
-    if (!line.as_bytes) listing.read_as[listing.lines.size()] = read;
+    line.as_bytes = true;
+    if (!plain_ending) {
+      if (has_lone_line_feed(line.ending, read)) listing.line_ends = ListingLineEnds::LoneLineFeed;
+      line.as_bytes =
+          std::string_view(listing.bytes).substr(line.start, line.text_end - line.start) == read;
+      if (!line.as_bytes) listing.read_as[listing.lines.size()] = read;
+    }
     listing.lines.push_back(line);
   }
   return listing;

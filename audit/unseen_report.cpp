@@ -14,8 +14,8 @@ namespace dl {
 
 namespace {
 
-// The reason of every kind but SameDosName, which names the twin.
-std::string_view reason_text(host::HiddenReason reason) {
+// The reason's words; SameDosName's are followed by the twin's host name.
+std::string_view reason_words(host::HiddenReason reason) {
   switch (reason) {
     case host::HiddenReason::NotAnEightThreeName: return "NOT AN 8.3 NAME";
     case host::HiddenReason::SameDosName: return "SAME DOS NAME AS ";
@@ -27,12 +27,18 @@ std::string_view reason_text(host::HiddenReason reason) {
   return "";
 }
 
+// `entry`'s reason into `reason`, whose room serves entry after entry.
+void reason_into(const host::HostEntry& entry, std::string& reason) {
+  assert(entry.hidden.has_value());
+  reason = reason_words(*entry.hidden);
+  if (*entry.hidden == host::HiddenReason::SameDosName) reason += entry.shown_twin;
+}
+
 }  // namespace
 
 std::string unseen_reason(const host::HostEntry& entry) {
-  assert(entry.hidden.has_value());
-  std::string reason(reason_text(*entry.hidden));
-  if (*entry.hidden == host::HiddenReason::SameDosName) reason += entry.shown_twin;
+  std::string reason;
+  reason_into(entry, reason);
   return reason;
 }
 
@@ -48,11 +54,7 @@ void report_unseen(const TextValue& drive_list, const ScannedDrives& scanned, Fi
     Finding finding{.kind = FindingKind::NotVisible, .drive = TextValue(1, typed)};
     for (const host::HostEntry& entry : scanned.hidden(letter)) {
       finding.host_name = entry.host_name;
-      if (entry.hidden == host::HiddenReason::SameDosName) {
-        finding.reason = unseen_reason(entry);
-      } else {
-        finding.reason = reason_text(*entry.hidden);
-      }
+      reason_into(entry, finding.reason);
       finding.shown_as = entry.shown_twin;
       findings.record(finding);
     }
