@@ -236,10 +236,14 @@ void JsonReport::listing_ended(ListingResult result, ListingLineEnds line_ends) 
   listing["result"] = result == ListingResult::Checked ? "checked" : "cant_open";
   listing["naming_lines"] = current_naming_lines_.load();
   if (line_ends == ListingLineEnds::LoneLineFeed) listing["line_ends"] = "lf";
+  write_ended_element(dump(std::move(listing)));
+}
+
+void JsonReport::write_ended_element(std::string_view element) {
   // One write: the element after what goes before it.
-  std::string element(before_element(listings_written_));
-  element += dump(std::move(listing));
-  const std::string_view piece = element;
+  std::string text(before_element(listings_written_));
+  text += element;
+  const std::string_view piece = text;
   host::DeferredFatalSignals held;
   file_->append(&piece, 1);
   ++listings_written_;
@@ -277,13 +281,7 @@ void JsonReport::area_ended(const AreaCheck& area) {
   Json element = area_element(area);
   element["result"] = area.result == ListingResult::Checked ? "checked" : "cant_open";
   element["naming_lines"] = current_naming_lines_.load();
-  std::string text(before_element(listings_written_));
-  text += dump(std::move(element));
-  const std::string_view piece = text;
-  host::DeferredFatalSignals held;
-  file_->append(&piece, 1);
-  ++listings_written_;
-  current_listing_.clear();
+  write_ended_element(dump(std::move(element)));
 }
 
 // A finding of an area: its area, and its names as the host has them.

@@ -130,6 +130,9 @@ class JsonReport : public RunListener {
   // errno or 0. Async-signal-safe.
   int finish(std::string_view end) noexcept;
   void render_answers();
+  // The element of a listing or an area that has ended, `element` as the
+  // library dumps it, after the separator before it: one write.
+  void write_ended_element(std::string_view element);
   void area_finding_coming(const Finding& finding, const TextValue& line);
   // Adds the host name of a catalogued file as the scan saw it, as member
   // `name` of `element`; null when it saw none.
