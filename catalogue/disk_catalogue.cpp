@@ -5,6 +5,7 @@
 
 #include "base/failure.h"
 #include "services/channels.h"
+#include "services/record_file.h"
 
 namespace dl {
 namespace {
@@ -44,6 +45,20 @@ void DiskCatalogue::remove() {
 }
 
 void DiskCatalogue::store_entry(int position, const TextValue& key, const TextValue& drive) {
+  if (key_width_ == kKeyWidth && key.size() == kKeyWidth && drive.size() == kDriveWidth) {
+    std::uint8_t record[kRecordLength];
+    std::memcpy(record, key.data(), kKeyWidth);
+    record[kKeyWidth] = static_cast<std::uint8_t>(drive[0]);
+    RecordFile* records = channels_.records_of(kChannel);
+    if (records != nullptr && records->write_mapped(position, record, kRecordLength)) return;
+    channels_.write_record_from(kChannel, position, record);
+    return;
+  }
+  store_through_channel(position, key, drive);
+}
+
+void DiskCatalogue::store_through_channel(int position, const TextValue& key,
+                                          const TextValue& drive) {
   channels_.assign_field(kChannel, 0, key);
   channels_.assign_field(kChannel, 1, drive);
   channels_.write_record(kChannel, position);
@@ -52,11 +67,27 @@ void DiskCatalogue::store_entry(int position, const TextValue& key, const TextVa
 void DiskCatalogue::write_held() { channels_.write_held_records(kChannel); }
 
 void DiskCatalogue::read_entry(int position, CatalogueEntry& entry) {
+  if (key_width_ == kKeyWidth) {
+    std::uint8_t record[kRecordLength];
+    RecordFile* records = channels_.records_of(kChannel);
+    if (records != nullptr && records->read_mapped(position, record, kRecordLength)) {
+      // Texts of these widths keep their bytes in their own room: no
+      // allocation can fail here.
+      if (entry.key.size() != kKeyWidth) entry.key.resize(kKeyWidth);
+      if (entry.drive.size() != kDriveWidth) entry.drive.resize(kDriveWidth);
+      std::memcpy(entry.key.data(), record, kKeyWidth);
+      entry.drive[0] = static_cast<char>(record[kKeyWidth]);
+      return;
+    }
+  }
+  read_through_channel(position, entry);
+}
+
+void DiskCatalogue::read_through_channel(int position, CatalogueEntry& entry) {
   channels_.read_record(kChannel, position);
   // The read raised unless channel 2 is open, and it is the channel that
   // open() bound the fields of: the work file is opened once.
   assert(channels_.field_bytes(kChannel, 0).data() == key_field_.data());
-  // The drives' width, as a constant: the sort and the lookup read every entry here.
   if (key_width_ == kKeyWidth) {
     copy_field(key_field_, kKeyWidth, entry.key);
   } else {

@@ -49,6 +49,12 @@ class DiskCatalogue : public CatalogueStore {
   void write_held() override;
 
  private:
+  // Where the record is not wholly in the mapped file, or the texts are not
+  // the record's widths: through channel 2's record buffer.
+  [[gnu::noinline]] void store_through_channel(int position, const TextValue& key,
+                                               const TextValue& drive);
+  [[gnu::noinline]] void read_through_channel(int position, CatalogueEntry& entry);
+
   Channels& channels_;
   bool opened_ = false;
   int key_width_ = kKeyWidth;

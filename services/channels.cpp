@@ -205,6 +205,16 @@ void Channels::write_record(int number, int record) {
   }
 }
 
+void Channels::write_record_from(int number, int record, const std::uint8_t* bytes) {
+  Channel& channel = records_channel(number);
+  try {
+    channel.records->write_record_from(record, bytes);
+  } catch (const Failure& failure) {
+    if (failure.code == kDiskFull) drop(channel);
+    throw;
+  }
+}
+
 void Channels::hold_appended_records(int number) {
   records_channel(number).records->set_appends(RecordFile::Appends::Held);
 }
@@ -221,6 +231,12 @@ void Channels::write_held_records(int number) {
 
 void Channels::read_record(int number, int record) {
   records_channel(number).records->read_record(record);
+}
+
+RecordFile* Channels::records_of(int number) const {
+  Channel* channel = find(number);
+  return channel != nullptr && channel->mode == ChannelMode::Records ? channel->records.get()
+                                                                     : nullptr;
 }
 
 void Channels::close(int number) {

@@ -55,6 +55,8 @@ class KeyboardSource {
   virtual int read_character() = 0;
 };
 
+class RecordFile;
+
 class Channels {
  public:
   // `printer_present` decides whether "LPT1" exists; LPT2 and LPT3 never do.
@@ -98,7 +100,13 @@ class Channels {
   // Copies `source` into the field, blank-filled or cut to its width.
   void assign_field(int number, int index, const TextValue& source);
   void write_record(int number, int record);
+  // The same for a record's bytes given (RecordFile::write_record_from).
+  void write_record_from(int number, int record, const std::uint8_t* bytes);
   void read_record(int number, int record);
+  // The record file of a channel open in Records mode, else null: for a
+  // caller that reads records straight from where the file is mapped
+  // (RecordFile::read_mapped), and reads them here when that fails.
+  RecordFile* records_of(int number) const;
   // From now on the records written past the end of the file are held
   // (RecordFile::Appends::Held) until write_held_records() or the close.
   void hold_appended_records(int number);

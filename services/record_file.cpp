@@ -12,8 +12,6 @@
 namespace dl {
 namespace {
 
-constexpr std::uint64_t kBlockSize = 128;
-constexpr std::uint64_t kOffsetLimit = 8388608;
 // The signal end's copy: none, but from a byte that is there.
 constexpr std::uint8_t kNoBytes[1] = {0};
 
@@ -23,7 +21,7 @@ RecordFile::RecordFile(host::BlockFile& file, int record_length)
     : file_(file),
       mapping_(file.mapping()),
       buffer_(static_cast<std::size_t>(record_length), '\0'),
-      scratch_(static_cast<std::size_t>(record_length) + kBlockSize) {
+      scratch_(static_cast<std::size_t>(record_length) + kBlockLength) {
   assert(record_length >= 1 && record_length <= kMaxRecordLength);
 }
 
@@ -69,12 +67,12 @@ void RecordFile::assign_field(int index, const TextValue& source) {
 }
 
 void RecordFile::read_record(int record) {
-  const std::uint64_t offset = offset_of(record);
   const std::size_t length = buffer_.size();
   auto* bytes = reinterpret_cast<std::uint8_t*>(buffer_.data());
   // A record wholly before the file's end is all the file's, held blocks or
   // not.
-  if (mapping_ != nullptr && mapping_->read(offset, bytes, length)) return;
+  if (read_mapped(record, bytes, length)) return;
+  const std::uint64_t offset = offset_of(record);
   std::size_t got = 0;
   if (held_.empty()) {
     got = file_.read_at(offset, bytes, length);
@@ -96,28 +94,28 @@ void RecordFile::read_record(int record) {
 }
 
 void RecordFile::write_record(int record) {
-  const std::uint64_t offset = offset_of(record);
+  write_record_from(record, reinterpret_cast<const std::uint8_t*>(buffer_.data()));
+}
+
+void RecordFile::write_record_from(int record, const std::uint8_t* bytes) {
   const std::uint64_t length = buffer_.size();
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+  if (write_mapped(record, bytes, length)) return;
+  const std::uint64_t offset = offset_of(record);
   const std::uint64_t end = offset + length;
-  const std::uint64_t block_end = (end + kBlockSize - 1) / kBlockSize * kBlockSize;
-  if (mapping_ != nullptr && block_end <= mapping_->length() &&
-      mapping_->write(offset, bytes, length)) {
-    return;
-  }
+  const std::uint64_t block_end = (end + kBlockLength - 1) / kBlockLength * kBlockLength;
   const std::uint64_t file_end = file_.size();
   if (block_end <= file_end) {
     file_.write_at(offset, bytes, length);
     return;
   }
   if (appends_ == Appends::Held) {
-    if (hold(offset, block_end, file_end)) return;
+    if (hold(offset, block_end, file_end, bytes)) return;
     if (!held_.empty()) {
       write_held();
-      if (hold(offset, block_end, file_.size())) return;
+      if (hold(offset, block_end, file_.size(), bytes)) return;
     }
   }
-  write_directly(offset);
+  write_directly(offset, bytes);
   if (signal_end_set_) set_signal_end(file_.size());
 }
 
@@ -125,10 +123,10 @@ void RecordFile::finish() {
   if (!held_.empty()) write_held();
 }
 
-bool RecordFile::hold(std::uint64_t offset, std::uint64_t block_end, std::uint64_t file_end) {
+bool RecordFile::hold(std::uint64_t offset, std::uint64_t block_end, std::uint64_t file_end,
+                      const std::uint8_t* bytes) {
   if (block_end - file_end > kMostHeld) return false;
   const std::size_t length = buffer_.size();
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
   // The part before the file's end goes to the file, the rest is held; the
   // blocks added read as 0x00 where the record does not fill them.
   std::size_t inside = 0;
@@ -148,11 +146,10 @@ bool RecordFile::hold(std::uint64_t offset, std::uint64_t block_end, std::uint64
 
 // The last block is completed in the same write: what the file already holds
 // after the record is kept, the rest is 0x00.
-void RecordFile::write_directly(std::uint64_t offset) {
+void RecordFile::write_directly(std::uint64_t offset, const std::uint8_t* bytes) {
   const std::uint64_t length = buffer_.size();
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
   const std::uint64_t end = offset + length;
-  const std::uint64_t block_end = (end + kBlockSize - 1) / kBlockSize * kBlockSize;
+  const std::uint64_t block_end = (end + kBlockLength - 1) / kBlockLength * kBlockLength;
   const std::uint64_t size = file_.size();
   std::size_t count = static_cast<std::size_t>(block_end - offset);
   std::memcpy(scratch_.data(), bytes, length);
@@ -167,12 +164,12 @@ void RecordFile::write_held() {
   try {
     file_.write_at(offset, held_.data(), held_.size());
   } catch (const Failure& failure) {
-    if (failure.code != kDiskFull || held_.size() <= kBlockSize) throw;
+    if (failure.code != kDiskFull || held_.size() <= kBlockLength) throw;
     // Block by block, so that the file ends with the blocks there is room
     // for and what fits of the next, as when each was written when it was due.
     const std::uint64_t end = offset + held_.size();
     for (std::uint64_t start = offset; start < end;) {
-      const std::uint64_t next = std::min(end, (start / kBlockSize + 1) * kBlockSize);
+      const std::uint64_t next = std::min(end, (start / kBlockLength + 1) * kBlockLength);
       file_.write_at(start, held_.data() + (start - offset),
                      static_cast<std::size_t>(next - start));
       start = next;
@@ -197,7 +194,7 @@ void RecordFile::set_signal_end(std::uint64_t file_end) {
 
 std::uint64_t RecordFile::offset_of(int record) const {
   if (record == 0) raise(kBadRecordNumber);
-  if (record < 0 || record > 32767) raise(kIllegalFunctionCall);
+  if (record < 0 || record > kMaxRecordNumber) raise(kIllegalFunctionCall);
   std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * buffer_.size();
   if (offset >= kOffsetLimit) raise(kIllegalFunctionCall);
   return offset;

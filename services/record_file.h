@@ -27,18 +27,19 @@
 // writes.)
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/text_value.h"
+#include "host/disk/file_mapping.h"
 
 namespace dl {
 
 namespace host {
 class BlockFile;
-class FileMapping;
 }  // namespace host
 
 class RecordFile {
@@ -70,6 +71,32 @@ class RecordFile {
 
   void read_record(int record);
   void write_record(int record);
+  // The same for a record's bytes given, not the buffer's; the buffer is left
+  // as it is.
+  void write_record_from(int record, const std::uint8_t* bytes);
+
+  // Straight from and into where the file is mapped, for a caller that knows
+  // the record length as a constant (`length`, which must be it): record
+  // `record`'s bytes copied into `into`, or written from `bytes`, the buffer
+  // left as it is. False when the mapping does not show the record whole (a
+  // write: the record's block), or failed under the copy; the caller then
+  // reads or writes the record by the calls above, which report what went
+  // wrong.
+  bool read_mapped(int record, std::uint8_t* into, std::size_t length) {
+    assert(length == buffer_.size());
+    if (mapping_ == nullptr || record < 1 || record > kMaxRecordNumber) return false;
+    const std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * length;
+    return offset < kOffsetLimit && mapping_->read(offset, into, length);
+  }
+  bool write_mapped(int record, const std::uint8_t* bytes, std::size_t length) {
+    assert(length == buffer_.size());
+    if (mapping_ == nullptr || record < 1 || record > kMaxRecordNumber) return false;
+    const std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * length;
+    const std::uint64_t block_end =
+        (offset + length + kBlockLength - 1) / kBlockLength * kBlockLength;
+    return offset < kOffsetLimit && block_end <= mapping_->length() &&
+           mapping_->write(offset, bytes, length);
+  }
   // Writes the blocks held; a failure raises here, and they stay held.
   void finish();
 
@@ -77,6 +104,9 @@ class RecordFile {
   void set_appends(Appends appends) { appends_ = appends; }
 
   static constexpr std::size_t kMostHeld = 64 * 1024;
+  static constexpr std::uint64_t kBlockLength = 128;
+  static constexpr int kMaxRecordNumber = 32767;
+  static constexpr std::uint64_t kOffsetLimit = 8388608;  // records start before it
 
  private:
   struct Field {
@@ -87,8 +117,9 @@ class RecordFile {
   // Holds the record at `offset`, which ends in the block ending at
   // `block_end` past the file's end, `file_end`; false when that would hold
   // more than kMostHeld bytes.
-  bool hold(std::uint64_t offset, std::uint64_t block_end, std::uint64_t file_end);
-  void write_directly(std::uint64_t offset);
+  bool hold(std::uint64_t offset, std::uint64_t block_end, std::uint64_t file_end,
+            const std::uint8_t* bytes);
+  void write_directly(std::uint64_t offset, const std::uint8_t* bytes);
   void write_held();
   // The file is to end at `file_end` with the blocks held.
   void set_signal_end(std::uint64_t file_end);
