@@ -1,9 +1,11 @@
 // The catalogue of dlaudit: one 13-byte record of the work file "BBS.TMP" per
 // entry, on channel 2. Every record is read from the file and written to it;
 // only the records stored past the file's end are held, up to 64 KiB, until
-// write_held() (record_file.h). Its two texts are bound to the record's fields
-// once, at step 26: a field is a view of the record buffer, so after each
-// record read they show that record.
+// write_held() (record_file.h). An entry of the record's widths is copied
+// straight between its texts and the mapped file; any other, and any the
+// mapping does not take, goes through the record buffer, to which two views
+// are bound once, at step 26, so that after a record read through the
+// channel they show that record.
 //
 //   record P at file bytes (P-1)*13 .. (P-1)*13+12
 //   bytes 1-12  FileKey, blank-filled (a longer text is cut)
