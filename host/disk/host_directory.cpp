@@ -206,12 +206,7 @@ SeenEntries HostDirectory::seen_entries(HiddenEntries gathered, const ListedEntr
     }
     if (gathering) hidden.push_back({host_name, "", reason, ""});
   };
-  if (listed != nullptr) {
-    for_each_record(listed->records.data(), listed->records.size(),
-                    [&](const dirent& entry) { see(entry.d_name, entry.d_type); });
-  } else {
-    for_each_entry([&](const dirent& entry) { see(entry.d_name, entry.d_type); });
-  }
+  for_each_entry([&](const dirent& entry) { see(entry.d_name, entry.d_type); }, listed);
   // The first of each DOS name is the file; the others are hidden behind it.
   std::sort(files.begin(), files.end(), seen_first);
   std::size_t kept = 0;
@@ -299,12 +294,17 @@ bool HostDirectory::is_link(const std::string& host_name) const {
   return stat_entry(host_name.c_str(), AT_SYMLINK_NOFOLLOW, status) && S_ISLNK(status.st_mode);
 }
 
-// Calls `visit(entry)` for every entry of the directory, in its own order.
-// The entries come straight from the descriptor into a buffer of the call's
-// own: a run of --areas holds hundreds of directories open at once, and a
-// directory stream would keep a buffer of 32 KiB for each of them.
+// Calls `visit(entry)` for every entry of the directory, in its own order:
+// the entries of `listed` when given. Read now, the entries come straight
+// from the descriptor into a buffer of the call's own: a run of --areas holds
+// hundreds of directories open at once, and a directory stream would keep a
+// buffer of 32 KiB for each of them.
 template <typename Visit>
-void HostDirectory::for_each_entry(Visit&& visit) {
+void HostDirectory::for_each_entry(Visit&& visit, const ListedEntries* listed) {
+  if (listed != nullptr) {
+    for_each_record(listed->records.data(), listed->records.size(), visit);
+    return;
+  }
   if (listed_ && ::lseek(descriptor_, 0, SEEK_SET) != 0) raise_host(HostOp::List, errno);
   listed_ = true;
   alignas(dirent64) char buffer[32 * 1024];
@@ -320,15 +320,14 @@ void HostDirectory::for_each_entry(Visit&& visit) {
 // directory's own order: the entries of `listed` when given.
 template <typename Visit>
 void HostDirectory::for_each_visible(Visit&& visit, const ListedEntries* listed) {
-  auto see = [&](const dirent& entry) {
-    const FoldedName folded = fold_host_entry(entry.d_name);
-    if (folded.length != 0 && is_regular(entry.d_name, entry.d_type)) visit(folded, entry.d_name);
-  };
-  if (listed != nullptr) {
-    for_each_record(listed->records.data(), listed->records.size(), see);
-  } else {
-    for_each_entry(see);
-  }
+  for_each_entry(
+      [&](const dirent& entry) {
+        const FoldedName folded = fold_host_entry(entry.d_name);
+        if (folded.length != 0 && is_regular(entry.d_name, entry.d_type)) {
+          visit(folded, entry.d_name);
+        }
+      },
+      listed);
 }
 
 bool HostDirectory::trusts(uid_t link_owner) const {
@@ -338,7 +337,7 @@ bool HostDirectory::trusts(uid_t link_owner) const {
 // A trusted symbolic link counts as what it points to; any other link, a
 // dangling or looping one among them, is no file.
 bool HostDirectory::looked_up_regular(const char* host_name, unsigned char type) const {
-  if (type == DT_REG) return true;
+  assert(type != DT_REG);  // told by is_regular()
   if (type != DT_LNK && type != DT_UNKNOWN) return false;
   struct stat status {};
   if (!stat_entry(host_name, AT_SYMLINK_NOFOLLOW, status)) return false;
@@ -355,10 +354,9 @@ bool HostDirectory::stat_entry(const char* host_name, int flags, struct stat& st
 }
 
 HostDirectory::Kind HostDirectory::looked_up_kind(const char* host_name, unsigned char type) const {
+  assert(type != DT_REG && type != DT_DIR);  // told by kind_of()
   struct stat status {};
   switch (type) {
-    case DT_REG: return Kind::RegularFile;
-    case DT_DIR: return Kind::Directory;
     case DT_LNK: return link_kind(host_name);
     case DT_UNKNOWN: break;
     default: return Kind::Other;

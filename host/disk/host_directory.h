@@ -89,7 +89,7 @@ class HostDirectory {
   enum class Kind { Gone, RegularFile, Directory, Other, LinkToOther, BrokenLink };
 
   template <typename Visit>
-  void for_each_entry(Visit&& visit);
+  void for_each_entry(Visit&& visit, const ListedEntries* listed = nullptr);
   template <typename Visit>
   void for_each_visible(Visit&& visit, const ListedEntries* listed = nullptr);
   bool trusts(uid_t link_owner) const;
